@@ -1,0 +1,131 @@
+#include "app/uApplication.h"
+
+#include "app/uMain.h"
+#include "app/uOneHinst.h"
+#include "app/uStartup.h"
+#include "common/uConst.h"
+#include "common/uLogging.h"
+#include "monitor/uMonitor.h"
+#include "platform/uPlatform.h"
+#include "platform/uSingleInstance.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+QStringList argumentsOf(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
+void printUsage()
+{
+    std::printf("Usage: QuorTools [/auto | /moni]\n"
+                "Keeps the artwork of a MediaPortal media centre's libraries complete.\n\n"
+                "  (none)   open the main window\n"
+                "  /auto    run the configured jobs once without a window, then exit\n"
+                "  /moni    watch the media centre's databases from the tray\n"
+                "  -h, --help     show this text\n"
+                "  --version      show the program's version\n\n"
+                "Only the first argument counts; letter case does not matter.\n"
+                "A second copy hands its request to the running one and exits.\n");
+}
+
+enum class TDisplay { Available, Offscreen, Missing };
+
+// A headless machine (a server, a scheduled task) still runs automation, on
+// Qt's offscreen platform; the window and the tray need a real display.
+TDisplay prepareDisplay(TRunMode mode)
+{
+#ifdef Q_OS_LINUX
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY")
+        || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return TDisplay::Available;
+    if (mode == TRunMode::Automation) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return TDisplay::Offscreen;
+    }
+    return TDisplay::Missing;
+#else
+    Q_UNUSED(mode);
+    return TDisplay::Available;
+#endif
+}
+
+} // namespace
+
+int RunQuorTools(int argc, char **argv)
+{
+    const QStringList arguments = argumentsOf(argc, argv);
+    const QString first = arguments.isEmpty() ? QString() : arguments.first().toLower();
+    if (first == QStringLiteral("-h") || first == QStringLiteral("--help")) {
+        printUsage();
+        return 0;
+    }
+    if (first == QStringLiteral("--version")) {
+        std::printf("Quor Tools %s\n", qPrintable(VersionText()));
+        return 0;
+    }
+
+    // Before anything else: a second copy hands its request over and ends.
+    if (OneHinstCheck(arguments) == TInstanceRole::Second)
+        return 0;
+
+    const TRunMode mode = RunModeFromArguments(arguments);
+    if (prepareDisplay(mode) == TDisplay::Missing) {
+        std::fprintf(stderr, "QuorTools: no display is available (DISPLAY and WAYLAND_DISPLAY are not set).\n"
+                             "Run it on a desktop, or use \"QuorTools /auto\" to run the configured jobs without one.\n");
+        return 2;
+    }
+
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(cAppTitle);
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    // 1-2. version text, settings, log
+    StartLog();
+    // 3. banner
+    WriteLog(9, BannerLine());
+    // 6. old data files, 7. start-up log rotation
+    ConvertOldDataFiles();
+    CheckLogRotation();
+    // 8. command line
+    ReadCommandLine(arguments);
+
+    // 9. the main window; requests of later copies go to it
+    TfrmMain window;
+    Platform::TSingleInstance instance;
+    QObject::connect(&instance, &Platform::TSingleInstance::MessageReceived, &window, &TfrmMain::ReceiveMessage);
+    instance.Listen(Platform::ExecutablePath());
+    Platform::InstallTerminationHandler([&window] {
+        ProcessRun = false;
+        window.close();
+        QApplication::quit();
+    });
+
+    int exitCode = 0;
+    if (AutoMode) {
+        // 10. the configured jobs, then the end; the window is never shown
+        RunAutomation();
+        WriteLog(9, QStringLiteral("# Automatic mode complete..."));
+    } else {
+        if (MoniMode) {
+            // 11. tray only, until the user opens the window from it
+            window.setWindowState(Qt::WindowMinimized);
+        } else {
+            window.show();
+        }
+        // 12. the message loop runs until the main window closes
+        QObject::connect(&application, &QApplication::lastWindowClosed, &application, &QApplication::quit);
+        exitCode = application.exec();
+    }
+    // 13.
+    StopLog();
+    return exitCode;
+}

@@ -1,0 +1,62 @@
+#include "common/uConst.h"
+
+#include "config/uSettings.h"
+
+#include <QDir>
+
+bool ProcessBusy = false;
+bool ProcessRun = false;
+int CountAll = 0;
+int CountMissing = 0;
+int CountDownloaded = 0;
+int CountCleared = 0;
+
+QString FanartLanguageCode(int fanartLang)
+{
+    if (fanartLang < 1 || fanartLang > int(FanartLanguages.size()))
+        return QString();
+    return QString::fromLatin1(FanartLanguages[size_t(fanartLang - 1)].code);
+}
+
+std::span<const TPictureKind> PictureKinds()
+{
+    // Season folders have no proposal of their own: they are derived from the
+    // series folders when the settings are loaded.
+    static constexpr TPictureKind kinds[] = {
+        {gdbSeries, "ClearArt", "SeriesFolder", "ClearArt/Series/", nullptr, nullptr, false},
+        {gdbSeries, "ClearLogo", "SeriesLFolder", "ClearLogo/Series/", nullptr, nullptr, false},
+        {gdbSeries, "CDArt", "SeriesCFolder", "CDArt/Series/", nullptr, nullptr, true},
+        {gdbSeries, "Banner", "SeriesBFolder", "Banner/Series/", nullptr, nullptr, false},
+        {gdbSeries, "CharacterArt", "SeriesCharFolder", "CharacterArt/Series/", nullptr, nullptr, false},
+        {gdbSeasons, "CDArt", "SeasonCFolder", nullptr, nullptr, nullptr, true},
+        {gdbSeasons, "Banner", "SeasonBFolder", nullptr, nullptr, nullptr, false},
+        {gdbMovies, "ClearArt", "MoviesFolder", "ClearArt/Movies/", nullptr, nullptr, false},
+        {gdbMovies, "ClearLogo", "MoviesLFolder", "ClearLogo/Movies/", nullptr, nullptr, false},
+        {gdbMovies, "CDArt", "MoviesCFolder", "CDArt/Movies/", nullptr, nullptr, false},
+        {gdbMovies, "Banner", "MoviesBFolder", "Banner/Movies/", nullptr, nullptr, false},
+        {gdbMoviesCollections, "ClearArt", "MoviesCollectionsFolder", "ClearArt/MoviesCollections/", nullptr, nullptr, false},
+        {gdbMoviesCollections, "ClearLogo", "MoviesCollectionsLFolder", "ClearLogo/MoviesCollections/", nullptr, nullptr, false},
+        {gdbMoviesCollections, "CDArt", "MoviesCollectionsCFolder", "CDArt/MoviesCollections/", nullptr, nullptr, false},
+        {gdbMoviesCollections, "Banner", "MoviesCollectionsBFolder", "Banner/MoviesCollections/", nullptr, nullptr, false},
+        {gdbMoviesCollections, "Poster", "MoviesCollectionsPFolder", "Videos/Collection/", nullptr, nullptr, false},
+        {gdbMusic, "ClearArt", "MusicFolder", "ClearArt/Music/", nullptr, nullptr, false},
+        {gdbMusic, "Banner", "MusicFolderBanner", "Banner/Music/", nullptr, nullptr, false},
+        {gdbMusic, "Background", "MusicFolderBackground", nullptr, nullptr, nullptr, false},
+        {gdbMusic, "ArtistThumb", nullptr, nullptr, "/Music/Artists/", "MusicArtist", false},
+        {gdbMusicAlbums, "CDArt", "MusicFolderAlbums", "CDArt/Music/", nullptr, nullptr, false},
+        {gdbMusicAlbums, "AlbumCover", nullptr, nullptr, "/Music/Albums/", "MusicAlbumCover", false},
+    };
+    return kinds;
+}
+
+QString PictureFolder(const TPictureKind &kind)
+{
+    if (kind.folderSetting) {
+        const TSettingRow *row = FindSetting(QLatin1String(kind.folderSetting));
+        return row ? row->Value().toString() : QString();
+    }
+    const TSettingRow *condition = kind.condition ? FindSetting(QLatin1String(kind.condition)) : nullptr;
+    if ((condition && !condition->Value().toBool()) || ThumbsFolder.isEmpty())
+        return QString();
+    return ThumbsFolder + QDir::toNativeSeparators(QLatin1String(kind.fixedFolder));
+}

@@ -1,0 +1,68 @@
+#pragma once
+// Shared constants, tables and the process-wide job state.
+
+#include "library/uDBData.h"
+
+#include <QString>
+
+#include <array>
+#include <span>
+
+// Picture states and markers.
+inline const QString cStateOK = QStringLiteral("OK");        // the picture file exists
+inline const QString cStateMissing = QStringLiteral("-");    // folder set, file missing; also "no value"
+inline const QString cFakeMarker = QStringLiteral("Yes");     // Fake column of the main window
+inline const QString cVideoDownload = QStringLiteral("D");    // an artist's videos are downloaded
+inline const QString cVideoSkip = QStringLiteral("-");        // an artist's videos are not downloaded
+inline const QString cSimilarLabel = QStringLiteral("Similar");
+inline const QString cTMDBThumbSize = QStringLiteral("/w342");
+inline const QString cTMDBFullSize = QStringLiteral("/w780");
+inline const QString cBuildTag = QStringLiteral("M-O");
+inline const QString cDBFileName = QStringLiteral("QuorTools.db3");
+inline const QString cAppTitle = QStringLiteral("Quor Tools");
+
+// fanart.tv picture languages; FanartLang - 1 is the row.  Row 0 ("All") has
+// no code: no language preference.
+struct TFanartLanguage {
+    const char *code;
+    const char *name;
+};
+inline constexpr std::array<TFanartLanguage, 24> FanartLanguages = {{
+    {"", "All"},        {"en", "English"},   {"ru", "Russian"},   {"fr", "French"},
+    {"de", "German"},   {"ja", "Japanese"},  {"zh", "Chinese"},   {"es", "Spanish"},
+    {"it", "Italian"},  {"pt", "Portuguese"}, {"sv", "Swedish"},  {"nl", "Dutch"},
+    {"ar", "Arabic"},   {"ko", "Korean"},    {"no", "Norwegian"}, {"hu", "Hungarian"},
+    {"da", "Danish"},   {"hi", "Hindi"},     {"is", "Icelandic"}, {"pl", "Polish"},
+    {"he", "Hebrew (modern)"}, {"bg", "Bulgarian"}, {"fi", "Finnish"}, {"xx", "Unknown"},
+}};
+
+// The language code for a FanartLang value (1..24); empty for "All" or a value
+// out of range.
+QString FanartLanguageCode(int fanartLang);
+
+// Picture kinds per media kind and the folder setting that holds each.  An
+// empty folder setting switches that picture kind off.
+struct TPictureKind {
+    TGetDB mediaKind;
+    const char *artKind;          // "ClearArt", "ClearLogo", "CDArt", "Banner", ...
+    const char *folderSetting;    // name of the folder setting; nullptr for a fixed folder
+    const char *defaultSubFolder; // proposed below ThumbsFolder ("/"-separated); nullptr: none
+    const char *fixedFolder;      // fixed folder below ThumbsFolder, when folderSetting is nullptr
+    const char *condition;        // flag setting that switches a fixed folder on, or nullptr
+    bool fakeOnly;                // filled by the fake CD maker only
+};
+
+std::span<const TPictureKind> PictureKinds();
+
+// The folder a picture kind uses now: the folder setting's value, or for the
+// fixed folders ThumbsFolder + the fixed part (joined as they stand) when its
+// condition is on.  Empty when the kind is switched off.
+QString PictureFolder(const TPictureKind &kind);
+
+// Job state shared by every job and the command frame.
+extern bool ProcessBusy;   // a job is in progress
+extern bool ProcessRun;    // the running job may go on; cleared by Stop and by closing the window
+extern int CountAll;       // "A:" items in the current list
+extern int CountMissing;   // "M:" items without their main picture
+extern int CountDownloaded; // "D:" pictures or files fetched or made
+extern int CountCleared;   // "C:" files or entries removed

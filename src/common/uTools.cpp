@@ -1,0 +1,311 @@
+#include "common/uTools.h"
+
+#include "common/uLogging.h"
+#include "config/uSettings.h"
+#include "platform/uPlatform.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
+namespace {
+
+// The version placeholders in the order they are replaced.
+constexpr const char *kVersionPlaceholders[] = {"#vma", "#vmi", "#vad", "#vbd", "#vecn", "#vefd", "#vefv",
+                                                "#vein", "#velc", "#velt", "#veof", "#vepn", "#vepv", "#vecm"};
+
+struct TSplitMask {
+    QString folder;  // absolute, with a trailing separator
+    QString pattern; // the file-name part
+};
+
+TSplitMask splitMask(const QString &mask)
+{
+    const QFileInfo info(QDir::current().absoluteFilePath(mask));
+    return {IncludeTrailingPathDelimiter(QDir::toNativeSeparators(info.absolutePath())), info.fileName()};
+}
+
+// Wildcards of a directory search: "*" any run, "?" one character, "*.*"
+// everything; nothing else is special.  Letter case ignored.
+QRegularExpression searchPattern(const QString &pattern)
+{
+    if (pattern == QStringLiteral("*.*"))
+        return QRegularExpression(QStringLiteral("^.*$"), QRegularExpression::DotMatchesEverythingOption);
+    QString expression;
+    for (const QChar c : pattern) {
+        if (c == QLatin1Char('*'))
+            expression += QStringLiteral(".*");
+        else if (c == QLatin1Char('?'))
+            expression += QLatin1Char('.');
+        else
+            expression += QRegularExpression::escape(QString(c));
+    }
+    return QRegularExpression(QLatin1Char('^') + expression + QLatin1Char('$'),
+                              QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+}
+
+enum class TEntryKind { FilesOnly, Any };
+
+// Directory entries of the folder matching the pattern, in name order (letter
+// case ignored, as a Windows volume lists them).
+QStringList searchFolder(const TSplitMask &mask, TEntryKind kind)
+{
+    const QDir folder(mask.folder);
+    if (!folder.exists())
+        return {};
+    QDir::Filters filters = QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    if (kind == TEntryKind::Any)
+        filters |= QDir::Dirs;
+    const QStringList entries = folder.entryList(filters, QDir::Name | QDir::IgnoreCase);
+    const QRegularExpression pattern = searchPattern(mask.pattern);
+    QStringList matching;
+    for (const QString &entry : entries)
+        if (pattern.match(entry).hasMatch())
+            matching.append(entry);
+    return matching;
+}
+
+QString deleteLine(const QString &path, const QString &label, bool ok, int code)
+{
+    QString line = QStringLiteral("  -- ");
+    if (!label.isEmpty())
+        line += label + QLatin1Char(' ');
+    line += ok ? QStringLiteral("D") : QStringLiteral("Error d");
+    line += QStringLiteral("elete ") + path;
+    if (RecycleBin)
+        line += QStringLiteral(" to recycle bin");
+    return line + QStringLiteral(" with result ") + QString::number(code) + QLatin1Char('.');
+}
+
+} // namespace
+
+void ProcessMessages()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+QString IncludeTrailingPathDelimiter(const QString &path)
+{
+    if (path.isEmpty() || path.endsWith(QLatin1Char('/')) || path.endsWith(QDir::separator()))
+        return path;
+    return path + QDir::separator();
+}
+
+bool DeletePath(const QString &path, const QString &label)
+{
+    const int code = Platform::DeleteFileOrFolder(
+        path, RecycleBin ? Platform::TDeleteMode::RecycleBin : Platform::TDeleteMode::Permanently);
+    WriteLog(4, deleteLine(path, label, code == 0, code));
+    return code == 0;
+}
+
+qint64 FileSizeOf(const QString &path)
+{
+    const TSplitMask mask = splitMask(path);
+    if (!mask.pattern.contains(QLatin1Char('*')) && !mask.pattern.contains(QLatin1Char('?'))) {
+        const QFileInfo info(path);
+        return info.exists() ? info.size() : -1;
+    }
+    const QStringList found = searchFolder(mask, TEntryKind::Any);
+    return found.isEmpty() ? -1 : QFileInfo(mask.folder + found.first()).size();
+}
+
+QString FindFileByMask(const QString &mask, TFindOptions options)
+{
+    // The UTF-8 retry undoes a Windows code-page mix-up; file names here are
+    // already Unicode, so there is nothing to retry.
+    const TSplitMask split = splitMask(mask);
+    const QStringList found = searchFolder(split, TEntryKind::FilesOnly);
+    if (found.isEmpty())
+        return QString();
+    return (options.withPath ? split.folder : QString()) + found.last();
+}
+
+bool MatchesMask(const QString &name, const QString &mask)
+{
+    QString expression;
+    for (qsizetype i = 0; i < mask.size(); ++i) {
+        const QChar c = mask.at(i);
+        if (c == QLatin1Char('*')) {
+            expression += QStringLiteral(".*");
+        } else if (c == QLatin1Char('?')) {
+            expression += QLatin1Char('.');
+        } else if (c == QLatin1Char('[')) {
+            const qsizetype close = mask.indexOf(QLatin1Char(']'), i + 1);
+            if (close < 0) {
+                expression += QRegularExpression::escape(mask.mid(i));
+                break;
+            }
+            QString set = mask.mid(i + 1, close - i - 1);
+            QString body;
+            qsizetype start = 0;
+            if (set.startsWith(QLatin1Char('!'))) {
+                body += QLatin1Char('^');
+                start = 1;
+            }
+            for (qsizetype k = start; k < set.size(); ++k) {
+                if (set.at(k) == QLatin1Char('-') && k > start && k + 1 < set.size())
+                    body += QLatin1Char('-');
+                else
+                    body += QRegularExpression::escape(QString(set.at(k)));
+            }
+            expression += QLatin1Char('[') + body + QLatin1Char(']');
+            i = close;
+        } else {
+            expression += QRegularExpression::escape(QString(c));
+        }
+    }
+    const QRegularExpression re(QLatin1Char('^') + expression + QLatin1Char('$'),
+                                QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    return re.isValid() && re.match(name).hasMatch();
+}
+
+QString PickFile(const QString &mask, TPickMode mode, int index)
+{
+    const bool random = mode == TPickMode::Random;
+    const bool hasQuestionMark = mask.contains(QLatin1Char('?'));
+    const TSplitMask split = splitMask(mask);
+    const TSplitMask search = hasQuestionMark ? TSplitMask{split.folder, QStringLiteral("*.*")} : split;
+
+    QString line = QStringLiteral("  ") + (random ? QStringLiteral("Random f") : QStringLiteral("F"))
+                   + QStringLiteral("iles find: ") + search.folder + search.pattern;
+    if (hasQuestionMark)
+        line += QStringLiteral(" Mask:") + split.pattern;
+    WriteLog(4, line);
+
+    QStringList names;
+    for (const QString &name : searchFolder(search, TEntryKind::FilesOnly))
+        if (MatchesMask(name, split.pattern))
+            names.append(name);
+
+    QString result;
+    if (!names.isEmpty()) {
+        const qsizetype chosen = random ? qsizetype(QRandomGenerator::global()->bounded(int(names.size())))
+                                        : ((index % names.size()) + names.size()) % names.size();
+        result = names.at(chosen);
+    }
+    line = QStringLiteral("  ") + (random ? QStringLiteral("Random f") : QStringLiteral("F")) + QStringLiteral("ile ");
+    if (result.isEmpty()) {
+        line += QStringLiteral("not found.");
+    } else {
+        line += QStringLiteral("found ");
+        if (random)
+            line += QLatin1Char('[') + QString::number(names.size()) + QStringLiteral("] ");
+        line += result;
+    }
+    WriteLog(4, line);
+    return result;
+}
+
+int CountFiles(const QString &mask)
+{
+    return int(searchFolder(splitMask(mask), TEntryKind::FilesOnly).size());
+}
+
+QString LastPathPart(const QString &path)
+{
+    const QString full = IncludeTrailingPathDelimiter(QDir::toNativeSeparators(QDir::cleanPath(QDir::current().absoluteFilePath(path))));
+    const QString parent = IncludeTrailingPathDelimiter(
+        QDir::toNativeSeparators(QDir::cleanPath(QDir::current().absoluteFilePath(path + QStringLiteral("/..")))));
+    QString result = full.mid(parent.size() - 1);
+    if (result.endsWith(QDir::separator()))
+        result.chop(1);
+    WriteLog(4, QStringLiteral("GLP: ") + path + QLatin1Char(' ') + full + QLatin1Char('-') + parent
+                    + QLatin1Char('=') + result);
+    return result;
+}
+
+QString ExpandPathMask(const QString &mask, TMaskKind kind, const QDate &today)
+{
+    if (mask.trimmed().isEmpty())
+        return mask;
+    QString result = mask;
+    result.replace(QStringLiteral("%YYYY"), today.toString(QStringLiteral("yyyy")), Qt::CaseInsensitive);
+    result.replace(QStringLiteral("%MM"), today.toString(QStringLiteral("MM")), Qt::CaseInsensitive);
+    result.replace(QStringLiteral("%DD"), today.toString(QStringLiteral("dd")), Qt::CaseInsensitive);
+    result.replace(QStringLiteral("%COMP"), ComputerName(), Qt::CaseInsensitive);
+    if (kind == TMaskKind::Folder)
+        result = IncludeTrailingPathDelimiter(result);
+    const QString folder = kind == TMaskKind::File ? QFileInfo(result).path() : result;
+    if (!QDir().mkpath(folder))
+        return QString();
+    return result;
+}
+
+QString SafeFileName(const QString &text, TSafeMode mode)
+{
+    QString result = text.trimmed();
+    result.replace(QStringLiteral("\\\\"), QStringLiteral("_"));
+    for (const char c : {'/', '\\', ':', '?', '*', '<', '>', '|', '"'})
+        result.replace(QLatin1Char(c), QLatin1Char('_'));
+    if (mode == TSafeMode::Query) {
+        result.remove(QLatin1Char('!'));
+        result.replace(QLatin1Char('['), QLatin1Char('('));
+        result.replace(QLatin1Char(']'), QLatin1Char(')'));
+        result.replace(QLatin1Char('&'), QStringLiteral("and"));
+    } else {
+        for (QChar &c : result)
+            if (c.unicode() < 32)
+                c = QLatin1Char('_');
+    }
+    return result;
+}
+
+bool CheckPicture(const QString &path, TCheckOptions options)
+{
+    if (!QFileInfo(path).isFile())
+        return false;
+    bool ok = true;
+    bool tiny = false;
+    if (FileSizeOf(path) <= 9) {
+        ok = false;
+    } else {
+        // The decoder is chosen by the file's extension, as a picture loader
+        // would; only a .png that holds another format gets a second chance.
+        const QByteArray suffix = QFileInfo(path).suffix().toLower().toLatin1();
+        QImageReader reader(path, suffix);
+        reader.setDecideFormatFromContent(false);
+        QImage image = reader.read();
+        if (image.isNull() && suffix == "png") {
+            QImageReader byContent(path);
+            byContent.setDecideFormatFromContent(true);
+            image = byContent.read();
+        }
+        if (image.isNull())
+            ok = false;
+        else
+            tiny = image.width() < 10 || image.height() < 10;
+    }
+    if (options.deleteIfBad && !ok) {
+        DeletePath(path);
+    } else if (tiny && options.deleteIfTiny) {
+        ok = false;
+        DeletePath(path);
+    }
+    return ok;
+}
+
+QString FormatFileVersion(const QString &file, const QString &format)
+{
+    const Platform::TVersionInfo info = Platform::ReadVersionInfo(file);
+    QString result = format.isEmpty() ? QStringLiteral("#vma.#vmi.#vad.#vbd") : format;
+    QStringList values = {QString::number(info.major), QString::number(info.minor), QString::number(info.release),
+                          QString::number(info.build)};
+    for (const QString &text : info.texts)
+        values.append(text);
+    for (size_t i = 0; i < std::size(kVersionPlaceholders); ++i) {
+        const QString placeholder = QLatin1String(kVersionPlaceholders[i]);
+        const qsizetype at = result.indexOf(placeholder);
+        if (at >= 0)
+            result.replace(at, placeholder.size(), values.at(qsizetype(i)));
+    }
+    return result;
+}
+
+QString ComputerName()
+{
+    return Platform::ComputerName();
+}

@@ -1,0 +1,86 @@
+#pragma once
+// Small services shared by the whole program: deleting files with a uniform
+// log line, finding and picking files by mask, safe file names, path masks,
+// the picture check and the version text.  Everything runs on the main thread
+// and keeps no state of its own.
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+// Lets pending events run: repaints, the Stop command, timers, requests of a
+// second copy.  Jobs call it between items.
+void ProcessMessages();
+
+// Deletes a file or a folder: to the recycle bin (the desktop's trash) when the
+// RecycleBin setting is on, otherwise for good.  Writes one detail line:
+//   "  -- <label> Delete <path>[ to recycle bin] with result <code>."
+// ("Error delete" on failure; the code is 0 or the system's error number).
+bool DeletePath(const QString &path, const QString &label = QString());
+
+// Size in bytes of the first directory entry matching `path` (which may hold
+// wildcards); -1 when nothing matches.
+qint64 FileSizeOf(const QString &path);
+
+struct TFindOptions {
+    bool retryUtf8 = false; // retry with the mask's bytes read as UTF-8 (Windows code pages only)
+    bool withPath = false;  // return the folder with the name
+};
+
+// The last file (not folder) matching `mask` in directory order, or empty.
+// "*" and "?" are wildcards; letter case is ignored.
+QString FindFileByMask(const QString &mask, TFindOptions options = {});
+
+enum class TPickMode { ByIndex, Random };
+
+// Picks one file name (without folder) matching `mask` ("*", "?" and [sets],
+// letter case ignored): a random one, or the one at `index` modulo the number
+// found.  Empty when nothing matches.  Writes two detail lines.
+QString PickFile(const QString &mask, TPickMode mode, int index = 0);
+
+// Number of files (folders excluded) matching `mask`.
+int CountFiles(const QString &mask);
+
+// The last folder name of `path` with one delimiter before it ("/b" for "/a/b").
+QString LastPathPart(const QString &path);
+
+enum class TMaskKind { File, Folder };
+
+// Replaces %YYYY, %MM, %DD (the date `today`) and %COMP (the computer's name),
+// letter case ignored; a folder gets a trailing delimiter; the folder (of a
+// file) is created when missing.  Empty when that fails.  An empty or blank
+// mask is returned unchanged.
+QString ExpandPathMask(const QString &mask, TMaskKind kind, const QDate &today = QDate::currentDate());
+
+enum class TSafeMode {
+    FileName = 0, // plain mode: every character a Windows file name cannot hold becomes "_"
+    Query = 1,    // music videos, pretty folders, web queries: also drops "!", [] -> (), & -> and
+};
+
+// Makes a text usable as a file name (see TSafeMode).
+QString SafeFileName(const QString &text, TSafeMode mode);
+
+struct TCheckOptions {
+    bool deleteIfBad = false;  // delete a file that is not a usable picture
+    bool deleteIfTiny = false; // reject and delete a picture narrower or lower than 10 pixels
+};
+
+// Whether `path` is a usable picture: larger than 9 bytes and decodable (a JPEG
+// that decodes with warnings, such as a cut-off file, passes; so does a picture
+// of another format stored under a .png name).
+bool CheckPicture(const QString &path, TCheckOptions options = {});
+
+// Replaces the version placeholders (#vma, #vmi, #vad, #vbd, #vecn, #vefd,
+// #vefv, #vein, #velc, #velt, #veof, #vepn, #vepv, #vecm) in `format`, each at
+// its first occurrence, with the values of `file`'s version resource.  An empty
+// format means "#vma.#vmi.#vad.#vbd".
+QString FormatFileVersion(const QString &file, const QString &format = QString());
+
+// The computer's name.
+QString ComputerName();
+
+// Adds a trailing native path delimiter when `path` is not empty and has none.
+QString IncludeTrailingPathDelimiter(const QString &path);
+
+// Whether `name` matches `mask`: "*", "?" and [sets] ([a-c], [!x]); letter case ignored.
+bool MatchesMask(const QString &name, const QString &mask);

@@ -1,0 +1,151 @@
+#pragma once
+// The operating-system services the program needs, behind one small interface.
+// Windows is the program's home; every function here has a Windows
+// implementation (uPlatform_win.cpp) and a Linux one (uPlatform_linux.cpp)
+// that does what a Linux user expects of the same feature.
+
+#include <QDateTime>
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+namespace Platform {
+
+// ---------------------------------------------------------------------------
+// Program files
+
+// Full path of the running program (QuorTools.exe on Windows, QuorTools on Linux).
+QString ExecutablePath();
+
+// Tests run the program's functions from a test binary; they point the
+// "executable" at a file in a temporary folder so that program files (log,
+// local database, old data files) are created there and nowhere else.
+void SetExecutablePathForTesting(const QString &path);
+
+// Folder of the program files that live beside the executable.  That is the
+// executable's folder when it is writable (portable use, as on Windows);
+// otherwise the user's data folder ($XDG_DATA_HOME/zkw Programs/Quor Tools/).
+// Ends with a separator.
+QString ProgramFilesFolder();
+
+// ProgramFilesFolder() + the executable's base name + extension, for example
+// ProgramFilePath(".log") == ".../QuorTools.log".  The extension includes its dot.
+QString ProgramFilePath(const QString &extension);
+
+// The executable's file name without folder and extension ("QuorTools").
+QString ExecutableBaseName();
+
+// ---------------------------------------------------------------------------
+// Settings backend
+
+inline constexpr auto kOrganisation = "zkw Programs";
+inline constexpr auto kApplication = "Quor Tools";
+
+// The settings store of the named application under the vendor "zkw Programs":
+// HKEY_CURRENT_USER\SOFTWARE\zkw Programs\<application> on Windows,
+// $XDG_CONFIG_HOME/zkw Programs/<application>.conf on Linux.
+std::unique_ptr<QSettings> OpenSettings(const QString &application = QString::fromLatin1(kApplication));
+
+// Writes pending changes and, on Linux, keeps the file readable by its owner only.
+bool CommitSettings(QSettings &settings);
+
+// Whether a store of that application exists / its removal (used for migrating
+// the former product name).
+bool SettingsStoreExists(const QString &application);
+bool RemoveSettingsStore(const QString &application);
+
+// ---------------------------------------------------------------------------
+// Autostart ("Run on Startup")
+
+// Writes the entry that starts `commandLine` when the user logs in: the Run key
+// value "Quor Tools" on Windows, the XDG autostart file QuorTools.desktop on Linux.
+bool WriteAutostart(const QString &commandLine);
+// The command line for the entry: the executable's full path (quoted where the
+// desktop-entry format needs it on Linux, as stored on Windows) followed by a
+// blank and `switchText` when that is not empty.
+QString AutostartCommand(const QString &executable, const QString &switchText);
+bool RemoveAutostart();
+// The command line of the current entry, empty when there is none.
+QString ReadAutostart();
+// Where the entry lives (the .desktop file on Linux, the registry value's path on Windows).
+QString AutostartLocation();
+
+// ---------------------------------------------------------------------------
+// Files
+
+enum class TDeleteMode { RecycleBin, Permanently };
+
+// Deletes a file or a folder with everything in it.  Returns 0 on success,
+// otherwise the platform's error number (errno on Linux, the shell's result on
+// Windows).  RecycleBin uses the freedesktop trash on Linux.
+int DeleteFileOrFolder(const QString &path, TDeleteMode mode);
+
+// Opens a document with the program the desktop associates with it.
+bool OpenWithShell(const QString &path);
+
+// Windows error number "the file already exists" reported when a rename
+// target exists; errno EEXIST on Linux.
+int ErrorAlreadyExists();
+
+// Renames a file; returns 0 or the platform's error number.  Never replaces
+// an existing target.
+int RenameFile(const QString &from, const QString &to);
+
+// ---------------------------------------------------------------------------
+// Paths from the media centre's databases
+
+// Paths read from the media centre's databases are Windows paths
+// (D:\Media\TV\Show, \\NAS\share\...).  `map` holds semicolon-separated
+// from=to pairs; the first pair whose `from` is a prefix of `path` (letter case
+// ignored) replaces that prefix.  On Linux the remaining backslashes become
+// slashes.  On Windows, without a matching pair, the path is returned unchanged.
+QString MapLocalPath(const QString &path, const QString &map);
+
+// MapLocalPath with the PathMap setting.
+QString LocalPath(const QString &path);
+
+// ---------------------------------------------------------------------------
+// System information
+
+// The computer's name (the NetBIOS name on Windows, the host name on Linux).
+QString ComputerName();
+
+// The version resource of a file: four numbers and the ten standard texts.
+struct TVersionInfo {
+    quint16 major = 0;
+    quint16 minor = 0;
+    quint16 release = 0;
+    quint16 build = 0;
+    // CompanyName, FileDescription, FileVersion, InternalName, LegalCopyright,
+    // LegalTradeMarks, OriginalFilename, ProductName, ProductVersion, Comments
+    std::array<QString, 10> texts;
+};
+
+// The names of TVersionInfo::texts, in their order.
+const std::array<const char *, 10> &VersionTextNames();
+
+// This program's own version, compiled in from the build.
+TVersionInfo OwnVersionInfo();
+
+// The version resource of `file`: the program's own data for the running
+// executable; on Windows the real resource of any other file; elsewhere zeros
+// and empty texts.
+TVersionInfo ReadVersionInfo(const QString &file);
+
+// The moment the running program was built, in UTC.
+QDateTime EmbeddedBuildTime();
+
+// ---------------------------------------------------------------------------
+// Process signals
+
+// On Linux, SIGTERM, SIGINT and SIGHUP run `onTerminate` on the main thread
+// (from the event loop), so the program can stop its job and close the normal
+// way, with its log ended like on any exit.  Does nothing on Windows, where
+// the session's end reaches the window as a close.
+void InstallTerminationHandler(std::function<void()> onTerminate);
+
+} // namespace Platform

@@ -1,0 +1,271 @@
+// Linux implementation of the platform layer: XDG folders, the freedesktop
+// trash and autostart, POSIX error numbers.
+#include "platform/uPlatform.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSocketNotifier>
+#include <QSysInfo>
+#include <QTextStream>
+#include <QUrl>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace Platform {
+
+namespace detail {
+QString NativeExecutablePath()
+{
+    const QString path = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    if (!path.isEmpty())
+        return path;
+    return QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString();
+}
+} // namespace detail
+
+namespace {
+
+// $XDG_CONFIG_HOME, read at every call so that tests can give each case a
+// folder of its own (QSettings' own default path is fixed at first use).
+QString configHome()
+{
+    const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg))
+        return xdg;
+    return QDir::homePath() + QStringLiteral("/.config");
+}
+
+QString settingsFile(const QString &application)
+{
+    return configHome() + QLatin1Char('/') + QLatin1String(kOrganisation) + QLatin1Char('/') + application
+           + QStringLiteral(".conf");
+}
+
+// Creates the file empty and owner-only when it does not exist yet; QSettings
+// keeps the permissions of an existing file when it rewrites it.
+void prepareOwnerOnlyFile(const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        ::close(fd);
+}
+
+QString autostartFile()
+{
+    return configHome() + QStringLiteral("/autostart/QuorTools.desktop");
+}
+
+// Quotes one argument of a desktop entry's Exec key when it needs quoting.
+QString quoteExecArgument(const QString &argument)
+{
+    static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
+    bool needsQuotes = argument.isEmpty();
+    for (const QChar c : argument)
+        needsQuotes = needsQuotes || reserved.contains(c);
+    if (!needsQuotes)
+        return argument;
+    QString quoted = argument;
+    quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    quoted.replace(QLatin1Char('`'), QStringLiteral("\\`"));
+    quoted.replace(QLatin1Char('$'), QStringLiteral("\\$"));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+int lastErrorOr(int fallback)
+{
+    return errno != 0 ? errno : fallback;
+}
+
+int removeTree(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0)
+        return errno;
+    if (!S_ISDIR(st.st_mode))
+        return ::unlink(native.constData()) == 0 ? 0 : errno;
+    // Symbolic links inside are removed as links, never followed.
+    QDirIterator it(path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        const int error = removeTree(it.next());
+        if (error != 0)
+            return error;
+    }
+    return ::rmdir(native.constData()) == 0 ? 0 : errno;
+}
+
+int terminationPipe[2] = {-1, -1};
+
+void onTerminationSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(terminationPipe[1], &byte, 1);
+}
+
+} // namespace
+
+std::unique_ptr<QSettings> OpenSettings(const QString &application)
+{
+    const QString path = settingsFile(application);
+    prepareOwnerOnlyFile(path);
+    return std::make_unique<QSettings>(path, QSettings::IniFormat);
+}
+
+bool CommitSettings(QSettings &settings)
+{
+    settings.sync();
+    const bool ok = settings.status() == QSettings::NoError;
+    QFile::setPermissions(settings.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return ok;
+}
+
+bool SettingsStoreExists(const QString &application)
+{
+    return QFileInfo(settingsFile(application)).isFile();
+}
+
+bool RemoveSettingsStore(const QString &application)
+{
+    return QFile::remove(settingsFile(application));
+}
+
+bool WriteAutostart(const QString &commandLine)
+{
+    const QString path = autostartFile();
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        return false;
+    QTextStream out(&file);
+    out << "[Desktop Entry]\n"
+        << "Type=Application\n"
+        << "Name=Quor Tools\n"
+        << "Comment=Keeps the artwork of the MediaPortal libraries complete\n"
+        << "Exec=" << commandLine << "\n"
+        << "Terminal=false\n"
+        << "X-GNOME-Autostart-enabled=true\n";
+    out.flush();
+    return file.error() == QFileDevice::NoError;
+}
+
+bool RemoveAutostart()
+{
+    const QString path = autostartFile();
+    return !QFileInfo::exists(path) || QFile::remove(path);
+}
+
+QString ReadAutostart()
+{
+    QFile file(autostartFile());
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QString();
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.startsWith(QStringLiteral("Exec=")))
+            return line.mid(5);
+    }
+    return QString();
+}
+
+QString AutostartLocation()
+{
+    return autostartFile();
+}
+
+QString AutostartCommand(const QString &executable, const QString &switchText)
+{
+    QString command = quoteExecArgument(executable);
+    if (!switchText.isEmpty())
+        command += QLatin1Char(' ') + switchText;
+    return command;
+}
+
+int DeleteFileOrFolder(const QString &path, TDeleteMode mode)
+{
+    errno = 0;
+    if (!QFileInfo(path).exists() && !QFileInfo(path).isSymLink())
+        return ENOENT;
+    if (mode == TDeleteMode::RecycleBin)
+        return QFile::moveToTrash(path) ? 0 : lastErrorOr(EIO);
+    return removeTree(path);
+}
+
+bool OpenWithShell(const QString &path)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+int ErrorAlreadyExists()
+{
+    return EEXIST;
+}
+
+int RenameFile(const QString &from, const QString &to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+#ifdef SYS_renameat2
+    if (::syscall(SYS_renameat2, AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), 1u /* RENAME_NOREPLACE */) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+#endif
+    // File systems without RENAME_NOREPLACE: a hard link fails on an existing target.
+    if (::link(source.constData(), target.constData()) == 0)
+        return ::unlink(source.constData()) == 0 ? 0 : errno;
+    if (errno == EEXIST)
+        return EEXIST;
+    if (QFileInfo::exists(to))
+        return EEXIST;
+    return ::rename(source.constData(), target.constData()) == 0 ? 0 : errno;
+}
+
+QString ComputerName()
+{
+    return QSysInfo::machineHostName();
+}
+
+TVersionInfo ReadVersionInfo(const QString &file)
+{
+    const QString canonical = QFileInfo(file).canonicalFilePath();
+    if (!canonical.isEmpty() && canonical == QFileInfo(ExecutablePath()).canonicalFilePath())
+        return OwnVersionInfo();
+    return TVersionInfo{};
+}
+
+void InstallTerminationHandler(std::function<void()> onTerminate)
+{
+    if (terminationPipe[0] >= 0)
+        return;
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, terminationPipe) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(terminationPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [onTerminate = std::move(onTerminate)] {
+        char byte = 0;
+        [[maybe_unused]] const ssize_t got = ::read(terminationPipe[0], &byte, 1);
+        onTerminate();
+    });
+    struct sigaction action {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(signal, &action, nullptr);
+}
+
+} // namespace Platform

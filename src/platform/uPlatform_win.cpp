@@ -1,0 +1,182 @@
+// Windows implementation of the platform layer: the registry, the shell's
+// recycle bin and open verb, version resources and the NetBIOS name.
+#include "platform/uPlatform.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <vector>
+
+namespace Platform {
+
+namespace detail {
+QString NativeExecutablePath()
+{
+    wchar_t buffer[512] = {};
+    const DWORD length = ::GetModuleFileNameW(nullptr, buffer, 512);
+    return QString::fromWCharArray(buffer, int(length));
+}
+} // namespace detail
+
+namespace {
+const QString kRunKey = QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run");
+const QString kRunValue = QStringLiteral("Quor Tools");
+} // namespace
+
+std::unique_ptr<QSettings> OpenSettings(const QString &application)
+{
+    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, QLatin1String(kOrganisation),
+                                       application);
+}
+
+bool CommitSettings(QSettings &settings)
+{
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}
+
+bool SettingsStoreExists(const QString &application)
+{
+    QSettings vendor(QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\") + QLatin1String(kOrganisation),
+                     QSettings::NativeFormat);
+    return vendor.childGroups().contains(application, Qt::CaseInsensitive);
+}
+
+bool RemoveSettingsStore(const QString &application)
+{
+    QSettings store(QSettings::NativeFormat, QSettings::UserScope, QLatin1String(kOrganisation), application);
+    store.clear();
+    store.sync();
+    QSettings vendor(QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\") + QLatin1String(kOrganisation),
+                     QSettings::NativeFormat);
+    vendor.remove(application);
+    vendor.sync();
+    return vendor.status() == QSettings::NoError;
+}
+
+bool WriteAutostart(const QString &commandLine)
+{
+    QSettings run(kRunKey, QSettings::NativeFormat);
+    run.setValue(kRunValue, commandLine);
+    run.sync();
+    return run.status() == QSettings::NoError;
+}
+
+bool RemoveAutostart()
+{
+    QSettings run(kRunKey, QSettings::NativeFormat);
+    run.remove(kRunValue);
+    run.sync();
+    return run.status() == QSettings::NoError;
+}
+
+QString ReadAutostart()
+{
+    QSettings run(kRunKey, QSettings::NativeFormat);
+    return run.value(kRunValue).toString();
+}
+
+QString AutostartLocation()
+{
+    return kRunKey + QLatin1Char('\\') + kRunValue;
+}
+
+QString AutostartCommand(const QString &executable, const QString &switchText)
+{
+    const QString native = QDir::toNativeSeparators(executable);
+    return switchText.isEmpty() ? native : native + QLatin1Char(' ') + switchText;
+}
+
+int DeleteFileOrFolder(const QString &path, TDeleteMode mode)
+{
+    // The shell wants a list of paths ending with two zero characters.
+    std::wstring from = QDir::toNativeSeparators(path).toStdWString();
+    from.push_back(L'\0');
+    from.push_back(L'\0');
+    SHFILEOPSTRUCTW operation = {};
+    operation.wFunc = FO_DELETE;
+    operation.pFrom = from.c_str();
+    operation.fFlags = FOF_SILENT | FOF_NOERRORUI | FOF_NOCONFIRMATION;
+    if (mode == TDeleteMode::RecycleBin)
+        operation.fFlags |= FOF_ALLOWUNDO;
+    return ::SHFileOperationW(&operation);
+}
+
+bool OpenWithShell(const QString &path)
+{
+    const std::wstring file = QDir::toNativeSeparators(path).toStdWString();
+    const auto result = reinterpret_cast<INT_PTR>(
+        ::ShellExecuteW(nullptr, L"open", file.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    return result > 32;
+}
+
+int ErrorAlreadyExists()
+{
+    return ERROR_ALREADY_EXISTS;
+}
+
+int RenameFile(const QString &from, const QString &to)
+{
+    const std::wstring source = QDir::toNativeSeparators(from).toStdWString();
+    const std::wstring target = QDir::toNativeSeparators(to).toStdWString();
+    return ::MoveFileW(source.c_str(), target.c_str()) ? 0 : int(::GetLastError());
+}
+
+QString ComputerName()
+{
+    wchar_t buffer[MAX_COMPUTERNAME_LENGTH + 1] = {};
+    DWORD size = MAX_COMPUTERNAME_LENGTH + 1;
+    if (!::GetComputerNameW(buffer, &size))
+        return QString();
+    return QString::fromWCharArray(buffer, int(size));
+}
+
+TVersionInfo ReadVersionInfo(const QString &file)
+{
+    TVersionInfo info;
+    const std::wstring name = QDir::toNativeSeparators(file).toStdWString();
+    DWORD handle = 0;
+    const DWORD size = ::GetFileVersionInfoSizeW(name.c_str(), &handle);
+    if (size == 0)
+        return info;
+    std::vector<BYTE> data(size);
+    if (!::GetFileVersionInfoW(name.c_str(), 0, size, data.data()))
+        return info;
+    VS_FIXEDFILEINFO *fixed = nullptr;
+    UINT length = 0;
+    if (::VerQueryValueW(data.data(), L"\\", reinterpret_cast<void **>(&fixed), &length) && fixed) {
+        info.major = HIWORD(fixed->dwFileVersionMS);
+        info.minor = LOWORD(fixed->dwFileVersionMS);
+        info.release = HIWORD(fixed->dwFileVersionLS);
+        info.build = LOWORD(fixed->dwFileVersionLS);
+    }
+    struct Translation {
+        WORD language;
+        WORD codePage;
+    } *translation = nullptr;
+    if (!::VerQueryValueW(data.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void **>(&translation),
+                          &length)
+        || length < sizeof(Translation))
+        return info;
+    const QString prefix = QStringLiteral("\\StringFileInfo\\%1%2\\")
+                               .arg(translation->language, 4, 16, QLatin1Char('0'))
+                               .arg(translation->codePage, 4, 16, QLatin1Char('0'));
+    for (size_t i = 0; i < info.texts.size(); ++i) {
+        const std::wstring key = (prefix + QLatin1String(VersionTextNames()[i])).toStdWString();
+        wchar_t *text = nullptr;
+        if (::VerQueryValueW(data.data(), key.c_str(), reinterpret_cast<void **>(&text), &length) && text)
+            info.texts[i] = QString::fromWCharArray(text);
+    }
+    return info;
+}
+
+void InstallTerminationHandler(std::function<void()>)
+{
+}
+
+} // namespace Platform

@@ -1,0 +1,82 @@
+#include "platform/uSingleInstance.h"
+
+#include <windows.h>
+
+namespace Platform {
+
+namespace {
+
+HANDLE heldMutex = nullptr; // closed by the system when the process ends
+const wchar_t kWindowClass[] = L"TfrmMain";
+
+TSingleInstance *receiver = nullptr;
+
+LRESULT CALLBACK messageWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_COPYDATA && receiver) {
+        const auto *data = reinterpret_cast<const COPYDATASTRUCT *>(lParam);
+        const int characters = int(qMin<DWORD>(data->cbData / 2, TSingleInstance::kMaxMessageLength));
+        const QString text = QString::fromWCharArray(static_cast<const wchar_t *>(data->lpData), characters);
+        QMetaObject::invokeMethod(receiver, "MessageReceived", Qt::QueuedConnection, Q_ARG(QString, text));
+        return TRUE;
+    }
+    return ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+} // namespace
+
+struct TSingleInstance::TPrivate {
+    HWND window = nullptr;
+};
+
+TSingleInstance::TRole TSingleInstance::Acquire(const QString &executablePath)
+{
+    const std::wstring name = SingleInstanceName(executablePath).toStdWString();
+    heldMutex = ::CreateMutexW(nullptr, FALSE, name.c_str());
+    if (heldMutex == nullptr || ::GetLastError() == ERROR_ALREADY_EXISTS)
+        return TRole::Second;
+    return TRole::First;
+}
+
+bool TSingleInstance::SendToFirst(const QString &, const QString &text)
+{
+    const HWND window = ::FindWindowW(kWindowClass, nullptr);
+    if (window == nullptr)
+        return false;
+    const std::wstring wide = text.left(kMaxMessageLength).toStdWString();
+    COPYDATASTRUCT data = {};
+    data.dwData = 0;
+    data.cbData = DWORD(2 * wide.size() + 1);
+    data.lpData = const_cast<wchar_t *>(wide.c_str());
+    ::SendMessageW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+    return true;
+}
+
+TSingleInstance::TSingleInstance(QObject *parent)
+    : QObject(parent), d(std::make_unique<TPrivate>())
+{
+}
+
+TSingleInstance::~TSingleInstance()
+{
+    if (d->window)
+        ::DestroyWindow(d->window);
+    if (receiver == this)
+        receiver = nullptr;
+}
+
+bool TSingleInstance::Listen(const QString &)
+{
+    // A hidden window of the class the second copy looks for.
+    WNDCLASSW windowClass = {};
+    windowClass.lpfnWndProc = messageWindowProc;
+    windowClass.hInstance = ::GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = kWindowClass;
+    ::RegisterClassW(&windowClass);
+    d->window = ::CreateWindowExW(0, kWindowClass, L"Quor Tools", 0, 0, 0, 0, 0, nullptr, nullptr,
+                                  windowClass.hInstance, nullptr);
+    receiver = this;
+    return d->window != nullptr;
+}
+
+} // namespace Platform

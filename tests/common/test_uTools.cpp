@@ -1,0 +1,267 @@
+#include "common/uLogging.h"
+#include "common/uTools.h"
+#include "config/uSettings.h"
+#include "platform/uPlatform.h"
+#include "support/uTestEnv.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QRandomGenerator>
+
+using namespace QuorTest;
+
+namespace {
+
+struct SafeNameCase {
+    const char *input;
+    TSafeMode mode;
+    const char *expected;
+};
+
+class SafeFileNameTest : public ::testing::TestWithParam<SafeNameCase> {};
+
+TEST_P(SafeFileNameTest, MakesTheNameSafe)
+{
+    const SafeNameCase &c = GetParam();
+    EXPECT_EQ(SafeFileName(QString::fromUtf8(c.input), c.mode), QString::fromUtf8(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SafeFileNameTest,
+    ::testing::Values(
+        SafeNameCase{"AC/DC: Live?", TSafeMode::FileName, "AC_DC_ Live_"},
+        SafeNameCase{"Rock & Roll [Live]!", TSafeMode::Query, "Rock and Roll (Live)"},
+        SafeNameCase{"  padded  ", TSafeMode::FileName, "padded"},
+        // a doubled backslash becomes one "_", a single one "_" as well
+        SafeNameCase{"a\\\\b\\c", TSafeMode::FileName, "a_b_c"},
+        SafeNameCase{"<a>|\"b\"*", TSafeMode::FileName, "_a___b__"},
+        // control characters only in the plain mode
+        SafeNameCase{"tab\there", TSafeMode::FileName, "tab_here"},
+        SafeNameCase{"tab\there", TSafeMode::Query, "tab\there"},
+        SafeNameCase{"AC/DC & Co", TSafeMode::Query, "AC_DC and Co"},
+        SafeNameCase{"Björk", TSafeMode::FileName, "Björk"}));
+
+class ToolsTest : public TIsolatedTest
+{
+protected:
+    void SetUp() override
+    {
+        TIsolatedTest::SetUp();
+        QDir().mkpath(Path(QStringLiteral("pics")));
+    }
+    QString Pic(const QString &name) const { return Path(QStringLiteral("pics/") + name); }
+
+    static QByteArray Encoded(const QImage &image, const char *format, int quality = -1)
+    {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, format, quality);
+        return bytes;
+    }
+
+    static QImage Noise(int width, int height)
+    {
+        QImage image(width, height, QImage::Format_RGB32);
+        QRandomGenerator random(7);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                image.setPixel(x, y, random.generate());
+        return image;
+    }
+};
+
+TEST_F(ToolsTest, PickFileTakesTheIndexModuloTheCount)
+{
+    for (const char *name : {"a-1.jpg", "a-2.jpg", "a-3.jpg", "b-1.jpg"})
+        WriteFile(Pic(QString::fromLatin1(name)), "x");
+    // 7 mod 3 = 1: the second of the three matches
+    EXPECT_EQ(PickFile(Pic(QStringLiteral("a-*.jpg")), TPickMode::ByIndex, 7), QStringLiteral("a-2.jpg"));
+    EXPECT_EQ(PickFile(Pic(QStringLiteral("A-?.JPG")), TPickMode::ByIndex, 0), QStringLiteral("a-1.jpg"));
+    EXPECT_EQ(PickFile(Pic(QStringLiteral("[b]-?.jpg")), TPickMode::ByIndex, 1), QStringLiteral("b-1.jpg"));
+    // without "?" the folder search itself takes brackets literally
+    EXPECT_EQ(PickFile(Pic(QStringLiteral("[b]-1.jpg")), TPickMode::ByIndex, 0), QString());
+    EXPECT_EQ(PickFile(Pic(QStringLiteral("c-*.jpg")), TPickMode::ByIndex, 0), QString());
+    const QString random = PickFile(Pic(QStringLiteral("a-*.jpg")), TPickMode::Random);
+    EXPECT_TRUE(random.startsWith(QStringLiteral("a-"))) << qPrintable(random);
+}
+
+TEST_F(ToolsTest, PickFileLogsTheSearchAndTheChoice)
+{
+    LogConf.DebugLevel = 4;
+    ASSERT_TRUE(StartLog());
+    LogConf.DebugLevel = 4;
+    WriteFile(Pic(QStringLiteral("x1.jpg")), "x");
+    WriteFile(Pic(QStringLiteral("x2.jpg")), "x");
+    PickFile(Pic(QStringLiteral("x?.jpg")), TPickMode::Random);
+    PickFile(Pic(QStringLiteral("y*.jpg")), TPickMode::ByIndex);
+    const QStringList lines = LogLines(LogConf.LogName);
+    const QString folder = QDir::toNativeSeparators(Path(QStringLiteral("pics"))) + QDir::separator();
+    ASSERT_GE(lines.size(), 5);
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral("  Random files find: ") + folder + QStringLiteral("*.* Mask:x?.jpg")))
+        << qPrintable(lines[1]);
+    EXPECT_TRUE(lines[2].contains(QStringLiteral("  Random file found [2] x"))) << qPrintable(lines[2]);
+    EXPECT_TRUE(lines[3].endsWith(QStringLiteral("  Files find: ") + folder + QStringLiteral("y*.jpg")));
+    EXPECT_TRUE(lines[4].endsWith(QStringLiteral("  File not found."))) << qPrintable(lines[4]);
+}
+
+TEST_F(ToolsTest, ExpandPathMaskReplacesDateAndComputerAndCreatesTheFolder)
+{
+    const QDate march7(2021, 3, 7);
+    const QString mask = Path(QStringLiteral("Logs/%YYYY-%mm/%dd-%COMP/app.log"));
+    const QString expanded = ExpandPathMask(mask, TMaskKind::File, march7);
+    EXPECT_EQ(expanded, Path(QStringLiteral("Logs/2021-03/07-") + ComputerName() + QStringLiteral("/app.log")));
+    EXPECT_TRUE(QDir(Path(QStringLiteral("Logs/2021-03/07-") + ComputerName())).exists());
+
+    const QString folder = ExpandPathMask(Path(QStringLiteral("Art/%YYYY")), TMaskKind::Folder, march7);
+    EXPECT_EQ(folder, Path(QStringLiteral("Art/2021/")));
+    EXPECT_TRUE(QDir(folder).exists());
+
+    EXPECT_EQ(ExpandPathMask(QStringLiteral("   "), TMaskKind::Folder, march7), QStringLiteral("   "));
+}
+
+TEST_F(ToolsTest, ExpandPathMaskIsEmptyWhenTheFolderCannotBeMade)
+{
+    WriteFile(Path(QStringLiteral("blocker")), "a file where a folder should be");
+    EXPECT_EQ(ExpandPathMask(Path(QStringLiteral("blocker/sub/app.log")), TMaskKind::File), QString());
+}
+
+struct PictureCase {
+    const char *name;
+    const char *fileName;
+    std::function<QByteArray()> content;
+    TCheckOptions options;
+    bool expectedOk;
+    bool expectedKept;
+};
+
+TEST_F(ToolsTest, CheckPictureTable)
+{
+    const QByteArray jpeg = Encoded(Noise(200, 200), "JPG", 90);
+    const std::vector<PictureCase> cases = {
+        {"5 bytes", "five.png", [] { return QByteArray("12345"); }, {.deleteIfBad = true}, false, false},
+        {"5 bytes kept without delete option", "five2.png", [] { return QByteArray("12345"); }, {}, false, true},
+        {"8x200 picture", "tall.png", [] { return Encoded(Noise(8, 200), "PNG"); }, {.deleteIfBad = true}, true, true},
+        {"8x200 picture rejected as tiny", "tall2.png", [] { return Encoded(Noise(8, 200), "PNG"); },
+         {.deleteIfBad = true, .deleteIfTiny = true}, false, false},
+        {"5x5 picture rejected as tiny", "small.png", [] { return Encoded(Noise(5, 5), "PNG"); },
+         {.deleteIfTiny = true}, false, false},
+        {"truncated JPEG decodes with warnings", "cut.jpg", [jpeg] { return jpeg.left(jpeg.size() * 2 / 3); },
+         {.deleteIfBad = true}, true, true},
+        {"JPEG stored under .png", "jpeg.png", [jpeg] { return jpeg; }, {.deleteIfBad = true}, true, true},
+        {"HTML stored under .png", "page.png",
+         [] { return QByteArray("<html><body>404 Not Found</body></html>"); }, {.deleteIfBad = true}, false, false},
+        {"PNG stored under .jpg", "png.jpg", [] { return Encoded(Noise(50, 50), "PNG"); }, {.deleteIfBad = true},
+         false, false},
+        {"garbage JPEG", "junk.jpg", [] { return QByteArray(500, 'x'); }, {.deleteIfBad = true}, false, false},
+    };
+    for (const PictureCase &c : cases) {
+        const QString path = Pic(QString::fromLatin1(c.fileName));
+        WriteFile(path, c.content());
+        EXPECT_EQ(CheckPicture(path, c.options), c.expectedOk) << c.name;
+        EXPECT_EQ(QFile::exists(path), c.expectedKept) << c.name;
+    }
+    EXPECT_FALSE(CheckPicture(Pic(QStringLiteral("missing.png")), {.deleteIfBad = true}));
+}
+
+TEST_F(ToolsTest, DeletePathLogsOneLineAndUsesTheTrashWhenAsked)
+{
+    LogConf.DebugLevel = 4;
+    ASSERT_TRUE(StartLog());
+    LogConf.DebugLevel = 4;
+    const QString bin = Pic(QStringLiteral("to-trash.png"));
+    const QString gone = Pic(QStringLiteral("for-good.png"));
+    WriteFile(bin, "x");
+    WriteFile(gone, "x");
+
+    RecycleBin = true;
+    EXPECT_TRUE(DeletePath(bin, QStringLiteral("Clear.Files:")));
+    RecycleBin = false;
+    EXPECT_TRUE(DeletePath(gone));
+    EXPECT_FALSE(DeletePath(gone, QStringLiteral("Clean.Files:")));
+
+    EXPECT_FALSE(QFile::exists(bin));
+    EXPECT_FALSE(QFile::exists(gone));
+    // The trashed file can be brought back from the (private) trash.
+    const QDir trash(QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/Trash/files"));
+    EXPECT_TRUE(trash.exists(QStringLiteral("to-trash.png")));
+
+    const QStringList lines = LogLines(LogConf.LogName);
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral("  -- Clear.Files: Delete ") + bin
+                                  + QStringLiteral(" to recycle bin with result 0.")))
+        << qPrintable(lines[1]);
+    EXPECT_TRUE(lines[2].endsWith(QStringLiteral("  -- Delete ") + gone + QStringLiteral(" with result 0.")));
+    EXPECT_TRUE(lines[3].endsWith(QStringLiteral("  -- Clean.Files: Error delete ") + gone
+                                  + QStringLiteral(" with result 2.")))
+        << qPrintable(lines[3]);
+}
+
+TEST_F(ToolsTest, DeletePathRemovesAFolderWithItsFiles)
+{
+    RecycleBin = false;
+    WriteFile(Pic(QStringLiteral("sub/deeper/a.png")), "x");
+    EXPECT_TRUE(DeletePath(Pic(QStringLiteral("sub"))));
+    EXPECT_FALSE(QDir(Pic(QStringLiteral("sub"))).exists());
+}
+
+TEST_F(ToolsTest, FileSearches)
+{
+    WriteFile(Pic(QStringLiteral("Artist one_1.jpg")), "1234");
+    WriteFile(Pic(QStringLiteral("artist one_2.JPG")), "123456");
+    WriteFile(Pic(QStringLiteral("Artist [one]_3.jpg")), "12");
+    QDir().mkpath(Pic(QStringLiteral("Artist one_dir.jpg")));
+
+    EXPECT_EQ(CountFiles(Pic(QStringLiteral("Artist one*.jpg"))), 2); // the folder does not count
+    EXPECT_EQ(CountFiles(Pic(QStringLiteral("Artist [one]*.jpg"))), 1); // brackets are plain characters
+    EXPECT_EQ(CountFiles(Pic(QStringLiteral("nothing*.jpg"))), 0);
+    EXPECT_EQ(CountFiles(Path(QStringLiteral("no-such-folder/*.*"))), 0);
+
+    EXPECT_EQ(FindFileByMask(Pic(QStringLiteral("artist one_*.jpg"))), QStringLiteral("artist one_2.JPG"));
+    EXPECT_EQ(FindFileByMask(Pic(QStringLiteral("artist one_*.jpg")), {.withPath = true}),
+              QDir::toNativeSeparators(Pic(QStringLiteral("artist one_2.JPG"))));
+    EXPECT_EQ(FindFileByMask(Pic(QStringLiteral("x*.jpg"))), QString());
+
+    EXPECT_EQ(FileSizeOf(Pic(QStringLiteral("Artist one_1.jpg"))), 4);
+    EXPECT_EQ(FileSizeOf(Pic(QStringLiteral("missing.jpg"))), -1);
+    EXPECT_EQ(FileSizeOf(Pic(QStringLiteral("Artist one_?.jpg"))), 4);
+}
+
+TEST_F(ToolsTest, LastPathPartIsTheLastFolderWithOneDelimiter)
+{
+    const QString folder = Path(QStringLiteral("a/b"));
+    EXPECT_EQ(LastPathPart(folder), QStringLiteral("/b"));
+    EXPECT_EQ(LastPathPart(folder + QLatin1Char('/')), QStringLiteral("/b"));
+}
+
+TEST(FormatFileVersion, ReplacesTheFirstOccurrenceOfEachPlaceholder)
+{
+    const Platform::TVersionInfo own = Platform::OwnVersionInfo();
+    const QString exe = Platform::ExecutablePath();
+    const QString expected = QString::number(own.major) + QLatin1Char('.') + QString::number(own.minor)
+                             + QStringLiteral(" build ") + QString::number(own.build);
+    // The test binary stands in for the program here.
+    Platform::SetExecutablePathForTesting(QCoreApplication::applicationFilePath());
+    EXPECT_EQ(FormatFileVersion(QCoreApplication::applicationFilePath(), QStringLiteral("#vma.#vmi build #vbd")),
+              expected);
+    EXPECT_EQ(FormatFileVersion(QCoreApplication::applicationFilePath(), QStringLiteral("#vepn #vepn")),
+              QStringLiteral("Quor Tools #vepn"));
+    // Any other file has no version data here: zeros and empty texts.
+    EXPECT_EQ(FormatFileVersion(QStringLiteral("/etc/hostname"), QString()), QStringLiteral("0.0.0.0"));
+    EXPECT_EQ(FormatFileVersion(QStringLiteral("/etc/hostname"), QStringLiteral("[#vecn]")), QStringLiteral("[]"));
+    Platform::SetExecutablePathForTesting(exe);
+}
+
+TEST(MatchesMask, SetsRangesAndNegation)
+{
+    EXPECT_TRUE(MatchesMask(QStringLiteral("Movie1.JPG"), QStringLiteral("movie[0-9].jpg")));
+    EXPECT_FALSE(MatchesMask(QStringLiteral("MovieX.jpg"), QStringLiteral("movie[0-9].jpg")));
+    EXPECT_TRUE(MatchesMask(QStringLiteral("MovieX.jpg"), QStringLiteral("movie[!0-9].jpg")));
+    EXPECT_TRUE(MatchesMask(QStringLiteral("a.b.c"), QStringLiteral("*.c")));
+    EXPECT_FALSE(MatchesMask(QStringLiteral("abc"), QStringLiteral("??")));
+}
+
+} // namespace

@@ -1,0 +1,122 @@
+#include "platform/uPlatform.h"
+#include "support/uTestEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+using namespace QuorTest;
+
+namespace {
+
+struct MapCase {
+    const char *path;
+    const char *map;
+    const char *expected;
+};
+
+class MapLocalPathTest : public ::testing::TestWithParam<MapCase> {};
+
+TEST_P(MapLocalPathTest, MapsWindowsPaths)
+{
+    const MapCase &c = GetParam();
+    EXPECT_EQ(Platform::MapLocalPath(QString::fromUtf8(c.path), QString::fromUtf8(c.map)), QString::fromUtf8(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MapLocalPathTest,
+    ::testing::Values(
+        MapCase{"D:\\Media\\TV\\Show\\S01\\e1.mkv", "D:\\Media\\=/mnt/media/", "/mnt/media/TV/Show/S01/e1.mkv"},
+        // letter case of the prefix is ignored; the rest keeps its case
+        MapCase{"d:\\MEDIA\\Film.mkv", "D:\\Media\\=/mnt/media/", "/mnt/media/Film.mkv"},
+        // the first matching pair wins
+        MapCase{"\\\\NAS\\share\\a.mkv", "D:\\=/d/;\\\\NAS\\share\\=/nas/;\\\\NAS\\=/other/", "/nas/a.mkv"},
+        // no pair matches: backslashes still become slashes
+        MapCase{"E:\\x\\y.mkv", "D:\\=/d/", "E:/x/y.mkv"},
+        MapCase{"relative\\path", "", "relative/path"},
+        // malformed pairs are skipped
+        MapCase{"D:\\a", "=nothing;D:\\", "D:/a"},
+        MapCase{"", "D:\\=/d/", ""}));
+
+class PlatformTest : public TIsolatedTest {};
+
+TEST_F(PlatformTest, ProgramFilesLiveBesideTheExecutableWhenItsFolderIsWritable)
+{
+    EXPECT_EQ(Platform::ProgramFilePath(QStringLiteral(".db3")), ProgramFolder() + QStringLiteral("/QuorTools.db3"));
+
+    // A read-only program folder (a system installation) moves them to the data folder.
+    const QString readOnly = Path(QStringLiteral("system/bin"));
+    QDir().mkpath(readOnly);
+    QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    Platform::SetExecutablePathForTesting(readOnly + QStringLiteral("/QuorTools"));
+    if (QFileInfo(readOnly).isWritable())
+        GTEST_SKIP() << "running as a user who can write anywhere";
+    EXPECT_EQ(Platform::ProgramFilePath(QStringLiteral(".log")),
+              Path(QStringLiteral("data/zkw Programs/Quor Tools/QuorTools.log")));
+}
+
+TEST_F(PlatformTest, SettingsFileIsOwnerOnly)
+{
+    auto settings = Platform::OpenSettings();
+    settings->setValue(QStringLiteral("a"), 1);
+    ASSERT_TRUE(Platform::CommitSettings(*settings));
+    EXPECT_EQ(settings->fileName(), Path(QStringLiteral("config/zkw Programs/Quor Tools.conf")));
+    EXPECT_EQ(QFileInfo(settings->fileName()).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_TRUE(Platform::SettingsStoreExists(QStringLiteral("Quor Tools")));
+    EXPECT_FALSE(Platform::SettingsStoreExists(QStringLiteral("Quor Downloader")));
+}
+
+TEST_F(PlatformTest, AutostartEntryIsWrittenAndRemoved)
+{
+    const QString command = Platform::AutostartCommand(QStringLiteral("/opt/Quor Tools/QuorTools"), QStringLiteral("/moni"));
+    EXPECT_EQ(command, QStringLiteral("\"/opt/Quor Tools/QuorTools\" /moni"));
+    EXPECT_EQ(Platform::AutostartCommand(QStringLiteral("/opt/q/QuorTools"), QString()), QStringLiteral("/opt/q/QuorTools"));
+
+    // the autostart folder does not exist yet
+    ASSERT_FALSE(QDir(Path(QStringLiteral("config/autostart"))).exists());
+    ASSERT_TRUE(Platform::WriteAutostart(command));
+    EXPECT_EQ(Platform::AutostartLocation(), Path(QStringLiteral("config/autostart/QuorTools.desktop")));
+    EXPECT_EQ(Platform::ReadAutostart(), command);
+    const QByteArray desktop = ReadFile(Platform::AutostartLocation());
+    EXPECT_TRUE(desktop.startsWith("[Desktop Entry]\n"));
+    EXPECT_TRUE(desktop.contains("\nType=Application\n"));
+
+    ASSERT_TRUE(Platform::RemoveAutostart());
+    EXPECT_FALSE(QFile::exists(Platform::AutostartLocation()));
+    EXPECT_EQ(Platform::ReadAutostart(), QString());
+    EXPECT_TRUE(Platform::RemoveAutostart()); // nothing to remove is fine
+}
+
+TEST_F(PlatformTest, RenameNeverReplacesAnExistingFile)
+{
+    WriteFile(Path(QStringLiteral("old")), "old");
+    WriteFile(Path(QStringLiteral("taken")), "keep me");
+    EXPECT_EQ(Platform::RenameFile(Path(QStringLiteral("old")), Path(QStringLiteral("taken"))),
+              Platform::ErrorAlreadyExists());
+    EXPECT_EQ(ReadFile(Path(QStringLiteral("taken"))), QByteArray("keep me"));
+    EXPECT_EQ(Platform::RenameFile(Path(QStringLiteral("old")), Path(QStringLiteral("new"))), 0);
+    EXPECT_EQ(ReadFile(Path(QStringLiteral("new"))), QByteArray("old"));
+    EXPECT_NE(Platform::RenameFile(Path(QStringLiteral("missing")), Path(QStringLiteral("x"))), 0);
+}
+
+TEST_F(PlatformTest, DeleteNeverFollowsALinkOutOfTheFolder)
+{
+    WriteFile(Path(QStringLiteral("outside/precious.txt")), "keep");
+    WriteFile(Path(QStringLiteral("doomed/a.txt")), "x");
+    ASSERT_TRUE(QFile::link(Path(QStringLiteral("outside")), Path(QStringLiteral("doomed/link"))));
+    EXPECT_EQ(Platform::DeleteFileOrFolder(Path(QStringLiteral("doomed")), Platform::TDeleteMode::Permanently), 0);
+    EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("doomed"))));
+    EXPECT_EQ(ReadFile(Path(QStringLiteral("outside/precious.txt"))), QByteArray("keep"));
+}
+
+TEST_F(PlatformTest, OwnVersionIsCompiledIn)
+{
+    const Platform::TVersionInfo own = Platform::OwnVersionInfo();
+    EXPECT_EQ(own.major, 1);
+    EXPECT_EQ(own.minor, 0);
+    EXPECT_EQ(own.texts[7], QStringLiteral("Quor Tools")); // ProductName
+    EXPECT_TRUE(Platform::EmbeddedBuildTime().isValid());
+}
+
+} // namespace

@@ -1,0 +1,49 @@
+#pragma once
+// Test isolation: every test process, and every test case that asks for it,
+// works in folders of its own.  Nothing a test does reaches the user's real
+// settings, data or trash.
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace QuorTest {
+
+// Points XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME, XDG_RUNTIME_DIR and
+// HOME at sub-folders of `root` and the program's "executable" at
+// root/bin/QuorTools, so program files (log, database, old data files) are
+// created in root/bin.
+void UseFolders(const QString &root);
+
+// Path of a file below the fixture folder (tests/fixtures).
+QString FixturePath(const QString &relative);
+
+// The real program, built beside the tests.
+QString ProgramPath();
+
+// Writes `data` to `path`, creating folders; fails the test on error.
+void WriteFile(const QString &path, const QByteArray &data);
+QByteArray ReadFile(const QString &path);
+
+// The lines of the program's log file (the default name in the private folder).
+QStringList LogLines(const QString &logFile);
+
+// A test case with a fresh private folder set: settings back to defaults, the
+// log closed, the "executable" in Folder()/bin.
+class TIsolatedTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    QString Folder() const { return m_dir.path(); }
+    QString ProgramFolder() const { return m_dir.path() + QStringLiteral("/bin"); }
+    QString Path(const QString &relative) const { return m_dir.filePath(relative); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+} // namespace QuorTest
