@@ -5,11 +5,14 @@
 
 class TItemList;
 
-// Reads one library into `Tree`: kinds gdbSeries .. gdbMusicAlbums.  A first
-// pass (AddPass false) clears the list; an add pass appends the items of the
-// second source whose names are not in the list yet.  True when at least one
-// item was added and reading ended without an error.
-bool LoadDBItems(TGetDB Kind, TItemList &Tree, bool AddPass);
+// A first pass clears the list and reads the kind's main database; an add
+// pass appends the items of the second source (MyVideo, mvCentral) whose
+// names are not in the list yet.
+enum class TReadPass { First, Add };
+
+// Reads one library into `Tree`: kinds gdbSeries .. gdbMusicAlbums.  True when
+// at least one item was added and reading ended without an error.
+bool LoadDBItems(TGetDB Kind, TItemList &Tree, TReadPass Pass);
 
 // Reads the movies of a MyFilms catalog (MoviesDB naming an .xml file).
 bool LoadCatalogItems(TGetDB Kind, TItemList &Tree);
