@@ -26,6 +26,9 @@ void UseFolders(const QString &root)
     QFile::setPermissions(QString::fromLocal8Bit(runtime), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", runtime);
     folder("bin");
+    // No session bus of the desktop: the program's launcher-entry progress
+    // must not reach a real dock from a test.
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     Platform::SetExecutablePathForTesting(root + QStringLiteral("/bin/QuorTools"));
 }
 
