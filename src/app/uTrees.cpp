@@ -1,0 +1,258 @@
+#include "app/uTrees.h"
+
+#include "common/uConst.h"
+#include "common/uLogging.h"
+#include "config/uSettings.h"
+#include "library/uItemList.h"
+
+#include <array>
+
+namespace {
+
+constexpr TColumnShow A = TColumnShow::Always;
+constexpr TColumnShow H = TColumnShow::Hidden;
+constexpr TColumnShow S = TColumnShow::Setting;
+
+constexpr TTreeColumn cSeriesColumns[] = {
+    {"ID", A}, {"Name", A}, {"ClearArt", S}, {"ClearLogo", S}, {"Disc", S},
+    {"Fake", S}, {"", H}, {"", H}, {"Banner", S}, {"Character", S},
+};
+constexpr TTreeColumn cMoviesColumns[] = {
+    {"ID", A}, {"Name", A}, {"ClearArt", S}, {"ClearLogo", S}, {"Disc", S},
+    {"Fake", S}, {"", H}, {"Backgrounds", H}, {"Banner", S},
+};
+constexpr TTreeColumn cCollectionsColumns[] = {
+    {"ID", A}, {"Name", A}, {"ClearArt", S}, {"ClearLogo", S}, {"Disc", S}, {"", H},
+    {"", H}, {"", H}, {"Banner", S}, {"", H}, {"Poster", S},
+};
+constexpr TTreeColumn cArtistsColumns[] = {
+    {"ID", A}, {"Name", A}, {"ClearArt", S}, {"", H}, {"", H},
+    {"", H}, {"Youtube", S}, {"Backgrounds", S}, {"Banner", S},
+};
+constexpr TTreeColumn cAlbumsColumns[] = {
+    {"ID", A}, {"Name", A}, {"", H}, {"", H}, {"Disc", S},
+    {"Fake", S}, {"", H}, {"", H}, {"", H}, {"Cover", S},
+};
+constexpr TTreeColumn cCleanColumns[] = {{"ID", A}, {"Name", A}, {"Status", A}};
+constexpr TTreeColumn cDBsColumns[] = {{"DB", A}, {"Name", A}, {"ID", A}, {"Status", A}};
+
+constexpr std::array<std::span<const TTreeColumn>, cListTreeCount> cTreeColumns = {
+    cSeriesColumns, cMoviesColumns, cCollectionsColumns, cArtistsColumns,
+    cAlbumsColumns, cCleanColumns,  cDBsColumns,
+};
+
+// StrToIntDef: a text that is not a decimal number gives `fallback`.
+int toIntDef(const QString &text, int fallback)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    return ok ? value : fallback;
+}
+
+int compareText(const QString &first, const QString &second)
+{
+    return QString::compare(first, second, Qt::CaseInsensitive);
+}
+
+// Numeric order is inverted: the larger number compares as the smaller one.
+int compareNumeric(const QString &first, const QString &second)
+{
+    const int a = toIntDef(first, 0);
+    const int b = toIntDef(second, 0);
+    return a > b ? -1 : (a < b ? 1 : 0);
+}
+
+bool set(const QString &setting)
+{
+    return !setting.isEmpty();
+}
+
+constexpr TSettingColumn cSettingColumns[] = {
+    {2, ltSeries, [] { return set(SeriesFolder); }},
+    {2, ltMovies, [] { return set(MoviesFolder); }},
+    {2, ltCollections, [] { return set(MoviesCollectionsFolder); }},
+    {2, ltArtists, [] { return set(MusicFolder); }},
+    {3, ltSeries, [] { return set(SeriesLFolder); }},
+    {3, ltMovies, [] { return set(MoviesLFolder); }},
+    {3, ltCollections, [] { return set(MoviesCollectionsLFolder); }},
+    {4, ltSeries, [] { return set(SeriesCFolder); }},
+    {4, ltMovies, [] { return set(MoviesCFolder); }},
+    {4, ltCollections, [] { return set(MoviesCollectionsCFolder); }},
+    {4, ltAlbums, [] { return set(MusicFolderAlbums); }},
+    {5, ltSeries, [] { return FakeCD && FakeCDSeries && set(FakeProgram); }},
+    {5, ltMovies, [] { return FakeCD && FakeCDMovies && set(FakeProgram); }},
+    {5, ltAlbums, [] { return FakeCD && FakeCDMusic && set(FakeProgram); }},
+    {6, ltArtists, [] { return Youtube && set(YoutubeProgram) && set(YoutubeParameter); }},
+    {7, ltArtists, [] { return set(MusicFolderBackground); }},
+    {8, ltSeries, [] { return set(SeriesBFolder); }},
+    {8, ltMovies, [] { return set(MoviesBFolder); }},
+    {8, ltCollections, [] { return set(MoviesCollectionsBFolder); }},
+    {8, ltArtists, [] { return set(MusicFolderBanner); }},
+    {9, ltAlbums, [] { return set(ThumbsFolder) && MusicAlbumCover; }},
+    {9, ltSeries, [] { return set(SeriesCharFolder); }},
+    {10, ltCollections, [] { return set(MoviesCollectionsPFolder); }},
+};
+
+} // namespace
+
+std::span<const TTreeColumn> TreeColumns(TListTree tree)
+{
+    return cTreeColumns[size_t(tree)];
+}
+
+QString TreeGetText(const TDBData &item, int column)
+{
+    switch (column) {
+    case 0:
+        if (item.ID == cStateMissing)
+            return item.Add.isEmpty() ? cStateMissing : item.Add;
+        return item.ID;
+    case 1:
+        return item.Year.isEmpty() ? item.Name : item.Name + QStringLiteral(" (") + item.Year + QLatin1Char(')');
+    case 2:
+        return item.HCA;
+    case 3:
+        return item.HCL;
+    case 4:
+        return item.HCD;
+    case 5:
+        return item.HFC == cStateOK && item.HCD == cStateOK ? cFakeMarker : item.HFC;
+    case 6:
+        return item.HYT;
+    case 7:
+        return toIntDef(item.HFA, -1) == 0 ? cStateMissing : item.HFA;
+    case 8:
+        return item.HBP;
+    case 9:
+        return item.HAC;
+    case 10:
+        return item.HFC;
+    default:
+        return QString();
+    }
+}
+
+int TreeCompareNodes(TListTree tree, const TDBData &first, const TDBData &second, int column)
+{
+    switch (column) {
+    case 0:
+        if (tree == ltSeries || tree == ltClean)
+            return compareNumeric(first.ID, second.ID);
+        if (tree == ltCollections)
+            return compareText(first.Add, second.Add);
+        return compareText(first.ID, second.ID);
+    case 1:
+        return compareText(first.Name, second.Name);
+    case 2:
+        if (tree == ltDBs)
+            return compareNumeric(first.HCA, second.HCA);
+        return compareText(first.HCA, second.HCA);
+    case 3:
+        return compareText(first.HCL, second.HCL);
+    case 4:
+        return compareText(first.HCD, second.HCD);
+    case 5:
+        return compareText(first.HFC, second.HFC);
+    case 6:
+        return compareText(first.HYT, second.HYT);
+    case 7:
+        return compareNumeric(first.HFA, second.HFA);
+    case 8:
+        return compareText(first.HBP, second.HBP);
+    case 9:
+        return compareText(first.HAC, second.HAC);
+    case 10:
+        // the collection's TMDB id, not the poster state the column shows
+        return compareText(first.Add, second.Add);
+    default:
+        return 0;
+    }
+}
+
+bool TreeTextBold(TListTree tree, const TDBData &item, int column)
+{
+    return tree == ltAlbums && (column == 1 || column == 4) && toIntDef(item.HFA, 0) > 1;
+}
+
+bool TreeIncrementalMatch(const QString &typed, const TDBData &item)
+{
+    const qsizetype length = std::min(typed.size(), item.Name.size());
+    return QStringView(typed).left(length).compare(QStringView(item.Name).left(length), Qt::CaseInsensitive) == 0;
+}
+
+TSortState InitialSort(TListTree tree)
+{
+    switch (tree) {
+    case ltSeries:
+    case ltClean:
+        return {0, Qt::DescendingOrder};
+    case ltMovies:
+    case ltCollections:
+        return {0, Qt::AscendingOrder};
+    case ltArtists:
+    case ltAlbums:
+        return {1, Qt::AscendingOrder};
+    case ltDBs:
+        return {2, Qt::DescendingOrder};
+    }
+    return {0, Qt::AscendingOrder};
+}
+
+bool TabSwitchOn(int tab)
+{
+    switch (tab) {
+    case ltSeries:
+        return Series;
+    case ltMovies:
+        return Movies;
+    case ltCollections:
+        return MoviesCollections;
+    case ltArtists:
+    case ltAlbums:
+        return Music;
+    case ltClean:
+        return CleanSupport;
+    case ltDBs:
+        return ExtraData;
+    default:
+        return false;
+    }
+}
+
+std::span<const TSettingColumn> SettingColumns()
+{
+    return cSettingColumns;
+}
+
+void ApplySettingColumns(std::span<const TSettingColumn> rows, const TColumnSetter &setVisible)
+{
+    size_t i = 0;
+    while (i < rows.size()) {
+        const int column = rows[i].column;
+        size_t next = i;
+        while (next < rows.size() && rows[next].column == column)
+            ++next;
+        for (size_t row = i; row < next; ++row) {
+            if (!setVisible(rows[row].tree, column, rows[row].visible())) {
+                WriteLog(4, QStringLiteral("- ### ALARM ### Exception in Header[") + QString::number(column)
+                                + QStringLiteral("] visible Block!... =8'o("));
+                break;
+            }
+        }
+        i = next;
+    }
+}
+
+QString FormatCounter(const QString &prefix, int count)
+{
+    return prefix + QString::number(count).rightJustified(4, QLatin1Char(' ')).replace(QLatin1Char(' '), QLatin1Char('0'));
+}
+
+void CountItems(const TItemList &list, int &all, int &missing)
+{
+    for (int row = 0; row < list.Count(); ++row) {
+        ++all;
+        if (list.Item(row).HCA != cStateOK)
+            ++missing;
+    }
+}
