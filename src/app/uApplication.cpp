@@ -5,7 +5,6 @@
 #include "app/uStartup.h"
 #include "common/uConst.h"
 #include "common/uLogging.h"
-#include "monitor/uMonitor.h"
 #include "platform/uPlatform.h"
 #include "platform/uSingleInstance.h"
 
@@ -98,21 +97,27 @@ int RunQuorTools(int argc, char **argv)
     // 8. command line
     ReadCommandLine(arguments);
 
+    // A termination request may come while the window reads the lists (it
+    // lets events run); it is remembered, so the message loop never starts.
+    bool terminating = false;
+    Platform::InstallTerminationHandler([&terminating] {
+        terminating = true;
+        ProcessRun = false;
+        if (frmMain)
+            frmMain->close();
+        QApplication::quit();
+    });
+
     // 9. the main window; requests of later copies go to it
     TfrmMain window;
     Platform::TSingleInstance instance;
     QObject::connect(&instance, &Platform::TSingleInstance::MessageReceived, &window, &TfrmMain::ReceiveMessage);
     instance.Listen(Platform::ExecutablePath());
-    Platform::InstallTerminationHandler([&window] {
-        ProcessRun = false;
-        window.close();
-        QApplication::quit();
-    });
 
     int exitCode = 0;
     if (AutoMode) {
-        // 10. the configured jobs, then the end; the window is never shown
-        RunAutomation();
+        // 10. the configured jobs ran inside the window's creation; the
+        // window is never shown
         WriteLog(9, QStringLiteral("# Automatic mode complete..."));
     } else {
         if (MoniMode) {
@@ -123,7 +128,8 @@ int RunQuorTools(int argc, char **argv)
         }
         // 12. the message loop runs until the main window closes
         QObject::connect(&application, &QApplication::lastWindowClosed, &application, &QApplication::quit);
-        exitCode = application.exec();
+        if (!terminating)
+            exitCode = application.exec();
     }
     // 13.
     StopLog();
