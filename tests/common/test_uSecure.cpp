@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -35,6 +37,11 @@ struct TLengthCase {
     int keyLength;
     qsizetype storedLength;
 };
+
+void PrintTo(const TLengthCase &c, std::ostream *out)
+{
+    *out << c.keyLength << " characters";
+}
 
 class ScrambleLengthTest : public ::testing::TestWithParam<TLengthCase> {};
 
@@ -103,6 +110,11 @@ struct TSixBitCase {
     QByteArray bytes;
     QString text;
 };
+
+void PrintTo(const TSixBitCase &c, std::ostream *out)
+{
+    *out << c.text.toStdString();
+}
 
 class SixBitTest : public ::testing::TestWithParam<TSixBitCase> {};
 

@@ -102,6 +102,11 @@ struct TFormerCase {
     bool formerRemains;
 };
 
+void PrintTo(const TFormerCase &c, std::ostream *out)
+{
+    *out << c.situation;
+}
+
 class FormerStoreTest : public SettingsFixture, public ::testing::WithParamInterface<TFormerCase> {};
 
 TEST_P(FormerStoreTest, MovedOnlyWhenTheMainStoreIsMissing)
@@ -140,6 +145,11 @@ struct TRenameCase {
     int youtubeMax;
     bool oldRemains;
 };
+
+void PrintTo(const TRenameCase &c, std::ostream *out)
+{
+    *out << c.situation;
+}
 
 class RenameTest : public SettingsFixture, public ::testing::WithParamInterface<TRenameCase> {};
 
@@ -210,6 +220,11 @@ struct TSeasonCase {
     const char *expected; // season folder after the load
 };
 
+void PrintTo(const TSeasonCase &c, std::ostream *out)
+{
+    *out << c.situation;
+}
+
 class SeasonFolderTest : public SettingsFixture, public ::testing::WithParamInterface<TSeasonCase> {};
 
 TEST_P(SeasonFolderTest, DerivedOnlyWhenEmpty)
@@ -256,6 +271,11 @@ struct TAutostartCase {
     int mode;
     const char *suffix;
 };
+
+void PrintTo(const TAutostartCase &c, std::ostream *out)
+{
+    *out << "mode " << c.mode;
+}
 
 class AutostartTest : public SettingsFixture, public ::testing::WithParamInterface<TAutostartCase> {};
 
@@ -316,6 +336,11 @@ struct TWrongTypeCase {
     const char *name;
     const char *stored;
 };
+
+void PrintTo(const TWrongTypeCase &c, std::ostream *out)
+{
+    *out << c.name << "=" << c.stored;
+}
 
 class WrongTypeTest : public SettingsFixture, public ::testing::WithParamInterface<TWrongTypeCase> {};
 
