@@ -5,6 +5,7 @@
 #include "app/uStartup.h"
 #include "common/uConst.h"
 #include "common/uLogging.h"
+#include "config/uSettings.h"
 #include "platform/uPlatform.h"
 #include "platform/uSingleInstance.h"
 
@@ -88,7 +89,9 @@ int RunQuorTools(int argc, char **argv)
     QApplication::setQuitOnLastWindowClosed(false);
 
     // 1-2. version text, settings, log
+    LoadSettings();
     StartLog();
+    LogSettingsProblems();
     // 3. banner
     WriteLog(9, BannerLine());
     // 6. old data files, 7. start-up log rotation
