@@ -32,9 +32,6 @@ void UseFolders(const QString &root)
     SetCredentialBackend(TCredentialBackend::None);
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + runtime + "/no-session-bus");
     folder("bin");
-    // No session bus of the desktop: the program's launcher-entry progress
-    // must not reach a real dock from a test.
-    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     Platform::SetExecutablePathForTesting(root + QStringLiteral("/bin/QuorTools"));
 }
 
