@@ -88,6 +88,16 @@ int RunQuorTools(int argc, char **argv)
     QApplication application(argc, argv);
     QApplication::setApplicationName(cAppTitle);
     QApplication::setQuitOnLastWindowClosed(false);
+    // Installed before anything else can take time, so a SIGTERM during the
+    // start never kills the program half-way; it ends the normal way instead.
+    static bool terminationRequested = false;
+    Platform::InstallTerminationHandler([] {
+        terminationRequested = true;
+        ProcessRun = false;
+        if (frmMain)
+            frmMain->close();
+        QApplication::quit();
+    });
 
     // 1-2. version text, settings, log
     LoadSettings();
@@ -106,11 +116,6 @@ int RunQuorTools(int argc, char **argv)
     Platform::TSingleInstance instance;
     QObject::connect(&instance, &Platform::TSingleInstance::MessageReceived, &window, &TfrmMain::ReceiveMessage);
     instance.Listen(Platform::ExecutablePath());
-    Platform::InstallTerminationHandler([&window] {
-        ProcessRun = false;
-        window.close();
-        QApplication::quit();
-    });
 
     int exitCode = 0;
     if (AutoMode) {
@@ -126,7 +131,8 @@ int RunQuorTools(int argc, char **argv)
         }
         // 12. the message loop runs until the main window closes
         QObject::connect(&application, &QApplication::lastWindowClosed, &application, &QApplication::quit);
-        exitCode = application.exec();
+        if (!terminationRequested)
+            exitCode = application.exec();
     }
     // 13.
     StopLog();
