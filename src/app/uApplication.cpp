@@ -87,6 +87,16 @@ int RunQuorTools(int argc, char **argv)
     QApplication application(argc, argv);
     QApplication::setApplicationName(cAppTitle);
     QApplication::setQuitOnLastWindowClosed(false);
+    // Installed before anything else can take time, so a SIGTERM during the
+    // start never kills the program half-way; it ends the normal way instead.
+    static bool terminationRequested = false;
+    Platform::InstallTerminationHandler([] {
+        terminationRequested = true;
+        ProcessRun = false;
+        if (frmMain)
+            frmMain->close();
+        QApplication::quit();
+    });
 
     // 1-2. version text, settings, log
     LoadSettings();
@@ -99,17 +109,6 @@ int RunQuorTools(int argc, char **argv)
     CheckLogRotation();
     // 8. command line
     ReadCommandLine(arguments);
-
-    // A termination request may come while the window reads the lists (it
-    // lets events run); it is remembered, so the message loop never starts.
-    bool terminating = false;
-    Platform::InstallTerminationHandler([&terminating] {
-        terminating = true;
-        ProcessRun = false;
-        if (frmMain)
-            frmMain->close();
-        QApplication::quit();
-    });
 
     // 9. the main window; requests of later copies go to it
     TfrmMain window;
@@ -131,7 +130,7 @@ int RunQuorTools(int argc, char **argv)
         }
         // 12. the message loop runs until the main window closes
         QObject::connect(&application, &QApplication::lastWindowClosed, &application, &QApplication::quit);
-        if (!terminating)
+        if (!terminationRequested)
             exitCode = application.exec();
     }
     // 13.
