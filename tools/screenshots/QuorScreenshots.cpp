@@ -1,11 +1,11 @@
 // Pictures of the main window for reviewing its look: every visible tab, the
 // list popup menu and the About box, saved as PNG.
 //
-//   QuorScreenshots --settings <file.ini> --out <folder> [--prefix <name>]
+//   QuorScreenshots --out <folder> [--prefix <name>]
 //
-// The settings file holds values by their stored names (SeriesDB=..., Series=1)
-// in its [General] group.  Program files (log, local database) go to
-// <folder>/bin, never beside a real installation.
+// The settings are the program's own settings file, so the caller points
+// XDG_CONFIG_HOME at the library's configuration.  Program files (log, local
+// database) go to <folder>/bin, never beside a real installation.
 #include "app/uAbout.h"
 #include "app/uMain.h"
 #include "common/uLogging.h"
@@ -16,7 +16,6 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QMenu>
-#include <QSettings>
 #include <QTabWidget>
 #include <QEventLoop>
 #include <QTimer>
@@ -24,17 +23,6 @@
 #include <cstdio>
 
 namespace {
-
-void applySettingsFile(const QString &file)
-{
-    ResetSettingsToDefaults();
-    QSettings values(file, QSettings::IniFormat);
-    for (const TSettingRow &row : SettingsTable()) {
-        const QString name = QString::fromLatin1(row.name);
-        if (values.contains(name))
-            row.SetValue(values.value(name));
-    }
-}
 
 // Lets the window settle (layouts, deferred hides) before a picture.
 void settle()
@@ -66,20 +54,20 @@ int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
     QCommandLineParser parser;
-    parser.addOption({QStringLiteral("settings"), QStringLiteral("Settings file (INI)."), QStringLiteral("file")});
     parser.addOption({QStringLiteral("out"), QStringLiteral("Folder for the pictures."), QStringLiteral("folder")});
     parser.addOption({QStringLiteral("prefix"), QStringLiteral("Prefix of the picture names."), QStringLiteral("prefix")});
     parser.addHelpOption();
     parser.process(application);
     const QString out = parser.value(QStringLiteral("out"));
-    if (out.isEmpty() || !parser.isSet(QStringLiteral("settings"))) {
-        std::fprintf(stderr, "QuorScreenshots --settings <file.ini> --out <folder> [--prefix <name>]\n");
+    if (out.isEmpty()) {
+        std::fprintf(stderr, "QuorScreenshots --out <folder> [--prefix <name>]\n");
         return 2;
     }
     QDir().mkpath(out + QStringLiteral("/bin"));
     Platform::SetExecutablePathForTesting(out + QStringLiteral("/bin/QuorTools"));
-    applySettingsFile(parser.value(QStringLiteral("settings")));
+    LoadSettings();
     StartLog();
+    LogSettingsProblems();
 
     const QString prefix = parser.value(QStringLiteral("prefix")).isEmpty()
                                ? QStringLiteral("window")
