@@ -8,6 +8,18 @@
 #include <numeric>
 
 namespace {
+
+// Stable sort of `order` by one key per row, taken once: the comparisons then
+// touch only the keys, in the order being sorted, never the records.
+template <typename Key, typename Less>
+void sortByKeys(std::vector<int> &order, std::vector<std::pair<Key, int>> &keys, Less less)
+{
+    std::stable_sort(keys.begin(), keys.end(),
+                     [&less](const std::pair<Key, int> &a, const std::pair<Key, int> &b) { return less(a.first, b.first); });
+    for (size_t i = 0; i < keys.size(); ++i)
+        order[i] = keys[i].second;
+}
+
 // Above this many changed rows one change signal for the whole list is
 // cheaper than one per row.
 constexpr int cRowWiseChangeLimit = 64;
@@ -59,17 +71,7 @@ void TTreeModel::Sort()
     for (const QModelIndex &index : before)
         sourceRows.push_back(m_order[size_t(index.row())]);
 
-    const TItemList &list = *m_list;
-    const TListTree tree = m_tree;
-    const int column = m_sortColumn;
-    if (m_sortOrder == Qt::AscendingOrder)
-        std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
-            return TreeCompareNodes(tree, list.Item(a), list.Item(b), column) < 0;
-        });
-    else
-        std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
-            return TreeCompareNodes(tree, list.Item(b), list.Item(a), column) < 0;
-        });
+    sortOrder();
     rebuildRanks();
 
     QModelIndexList after;
@@ -78,6 +80,39 @@ void TTreeModel::Sort()
         after.append(index(m_rank[size_t(sourceRows[size_t(i)])], before[i].column()));
     changePersistentIndexList(before, after);
     Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void TTreeModel::sortOrder()
+{
+    // The same order TreeCompareNodes gives: text ignoring letter case, numbers
+    // inverted (the larger first when ascending).
+    const TSortKey key = TreeSortKey(m_tree, m_sortColumn);
+    if (!key.field)
+        return;
+    const bool ascending = m_sortOrder == Qt::AscendingOrder;
+    if (key.kind == TCompareKind::Numeric) {
+        std::vector<std::pair<int, int>> keys;
+        keys.reserve(m_order.size());
+        for (const int row : m_order)
+            keys.emplace_back(SortNumber(m_list->Item(row).*key.field), row);
+        if (ascending)
+            sortByKeys(m_order, keys, [](int a, int b) { return a > b; });
+        else
+            sortByKeys(m_order, keys, [](int a, int b) { return a < b; });
+    } else {
+        std::vector<std::pair<QString, int>> keys;
+        keys.reserve(m_order.size());
+        for (const int row : m_order)
+            keys.emplace_back(m_list->Item(row).*key.field, row);
+        if (ascending)
+            sortByKeys(m_order, keys, [](const QString &a, const QString &b) {
+                return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+            });
+        else
+            sortByKeys(m_order, keys, [](const QString &a, const QString &b) {
+                return QString::compare(b, a, Qt::CaseInsensitive) < 0;
+            });
+    }
 }
 
 void TTreeModel::sort(int column, Qt::SortOrder order)

@@ -50,6 +50,7 @@ public:
     QModelIndex mapFromSource(const QModelIndex &sourceIndex) const override;
 
 private:
+    void sortOrder();
     void resetOrder();
     void rebuildRanks();
     void sourceRowsInserted(const QModelIndex &parent, int first, int last);

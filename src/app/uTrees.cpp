@@ -132,41 +132,56 @@ QString TreeGetText(const TDBData &item, int column)
     }
 }
 
-int TreeCompareNodes(TListTree tree, const TDBData &first, const TDBData &second, int column)
+TSortKey TreeSortKey(TListTree tree, int column)
 {
+    constexpr TCompareKind Text = TCompareKind::Text;
+    constexpr TCompareKind Numeric = TCompareKind::Numeric;
     switch (column) {
     case 0:
         if (tree == ltSeries || tree == ltClean)
-            return compareNumeric(first.ID, second.ID);
+            return {&TDBData::ID, Numeric};
         if (tree == ltCollections)
-            return compareText(first.Add, second.Add);
-        return compareText(first.ID, second.ID);
+            return {&TDBData::Add, Text};
+        return {&TDBData::ID, Text};
     case 1:
-        return compareText(first.Name, second.Name);
+        return {&TDBData::Name, Text};
     case 2:
-        if (tree == ltDBs)
-            return compareNumeric(first.HCA, second.HCA);
-        return compareText(first.HCA, second.HCA);
+        return {&TDBData::HCA, tree == ltDBs ? Numeric : Text};
     case 3:
-        return compareText(first.HCL, second.HCL);
+        return {&TDBData::HCL, Text};
     case 4:
-        return compareText(first.HCD, second.HCD);
+        return {&TDBData::HCD, Text};
     case 5:
-        return compareText(first.HFC, second.HFC);
+        return {&TDBData::HFC, Text};
     case 6:
-        return compareText(first.HYT, second.HYT);
+        return {&TDBData::HYT, Text};
     case 7:
-        return compareNumeric(first.HFA, second.HFA);
+        return {&TDBData::HFA, Numeric};
     case 8:
-        return compareText(first.HBP, second.HBP);
+        return {&TDBData::HBP, Text};
     case 9:
-        return compareText(first.HAC, second.HAC);
+        return {&TDBData::HAC, Text};
     case 10:
         // the collection's TMDB id, not the poster state the column shows
-        return compareText(first.Add, second.Add);
+        return {&TDBData::Add, Text};
     default:
-        return 0;
+        return {nullptr, Text};
     }
+}
+
+int SortNumber(const QString &text)
+{
+    return toIntDef(text, 0);
+}
+
+int TreeCompareNodes(TListTree tree, const TDBData &first, const TDBData &second, int column)
+{
+    const TSortKey key = TreeSortKey(tree, column);
+    if (!key.field)
+        return 0;
+    if (key.kind == TCompareKind::Numeric)
+        return compareNumeric(first.*key.field, second.*key.field);
+    return compareText(first.*key.field, second.*key.field);
 }
 
 bool TreeTextBold(TListTree tree, const TDBData &item, int column)

@@ -49,6 +49,18 @@ std::span<const TTreeColumn> TreeColumns(TListTree tree);
 // The text of `column` for `item`; the same rules for every tree.
 QString TreeGetText(const TDBData &item, int column);
 
+// What a column sorts on: one field of the record, compared as text (letter
+// case ignored) or as a number (a text that is no number counts as 0).
+enum class TCompareKind { Text, Numeric };
+struct TSortKey {
+    QString TDBData::*field; // nullptr: the column does not sort
+    TCompareKind kind;
+};
+TSortKey TreeSortKey(TListTree tree, int column);
+
+// The number a numeric sort key stands for.
+int SortNumber(const QString &text);
+
 // Comparison for sorting: <0, 0, >0 like a text comparison.  Numeric
 // columns compare inverted (the larger number first in ascending order).
 int TreeCompareNodes(TListTree tree, const TDBData &first, const TDBData &second, int column);

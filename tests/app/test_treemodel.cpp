@@ -128,6 +128,40 @@ TEST_F(TreeModelTest, AChangedRecordRepaintsItsShownRow)
     EXPECT_EQ(model.index(2, 2).data().toString(), QStringLiteral("OK"));
 }
 
+TEST(TreeModel, EveryColumnSortsAsTreeCompareNodesOrders)
+{
+    // Numbers, non-numbers, case variants and ties in every field.
+    const QStringList values = texts({"10", "9", "-", "OK", "ok", "", "abc", "ABD", "0", "-3", "x1"});
+    std::vector<TDBData> records;
+    for (int i = 0; i < 60; ++i) {
+        TDBData record;
+        for (size_t field = 0; field < TDBDataFields.size(); ++field)
+            record.*TDBDataFields[field] = values[int((i * 7 + int(field) * 3 + i / 5) % values.size())];
+        records.push_back(record);
+    }
+    for (int tree = 0; tree < cListTreeCount; ++tree) {
+        TItemList list;
+        for (const TDBData &record : records)
+            list.Append(record);
+        TTreeModel model(TListTree(tree), &list);
+        for (int column = 0; column < model.columnCount(); ++column) {
+            for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+                std::vector<TDBData> expected;
+                for (int row = 0; row < model.rowCount(); ++row)
+                    expected.push_back(model.Item(row));
+                std::stable_sort(expected.begin(), expected.end(), [&](const TDBData &a, const TDBData &b) {
+                    return order == Qt::AscendingOrder ? TreeCompareNodes(TListTree(tree), a, b, column) < 0
+                                                       : TreeCompareNodes(TListTree(tree), b, a, column) < 0;
+                });
+                model.sort(column, order);
+                for (int row = 0; row < model.rowCount(); ++row)
+                    ASSERT_EQ(model.Item(row), expected[size_t(row)]) << "tree " << tree << " column " << column
+                                                                      << " order " << order << " row " << row;
+            }
+        }
+    }
+}
+
 TEST(TreeModel, ColumnsAndCaptionsPerTree)
 {
     TItemList list;
