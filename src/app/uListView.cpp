@@ -34,6 +34,17 @@ QColor levelColour(TLLevel level, const QPalette &palette)
     return palette.color(QPalette::Text);
 }
 
+// One full-width row of uniform height per record, no tree decoration.
+void setupRows(QTreeView *view)
+{
+    view->setUniformRowHeights(true);
+    view->setRootIsDecorated(false);
+    view->setItemsExpandable(false);
+    view->setAllColumnsShowFocus(true);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
 } // namespace
 
 void TTreeDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
@@ -93,12 +104,7 @@ TListView::TListView(TTreeModel *model, TSearchMode search, QWidget *parent)
     setHeader(new TTreeHeader(this));
     setModel(model);
     setItemDelegate(new TTreeDelegate(this));
-    setUniformRowHeights(true);
-    setRootIsDecorated(false);
-    setItemsExpandable(false);
-    setAllColumnsShowFocus(true);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    setupRows(this);
     // Sorting belongs to TreeHeaderClick, not to the view's own sorting,
     // which is off and leaves the header unclickable: make it clickable
     // again after the view has taken the header.
@@ -163,12 +169,7 @@ TLogView::TLogView(TLogModel *model, QWidget *parent)
 {
     setModel(model);
     setItemDelegate(new TLogDelegate(this));
-    setUniformRowHeights(true);
-    setRootIsDecorated(false);
-    setItemsExpandable(false);
-    setAllColumnsShowFocus(true);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    setupRows(this);
     header()->setStretchLastSection(true);
     header()->setSectionsClickable(false);
     header()->setSectionResizeMode(0, QHeaderView::Fixed);

@@ -1,8 +1,6 @@
 // The on-screen log: its lines, their file lines, the repeated-line update.
 #include "app/uMainLog.h"
-#include "common/uLogging.h"
-#include "platform/uPlatform.h"
-#include "support/uTestEnv.h"
+#include "uAppTest.h"
 
 #include <QAbstractItemModelTester>
 #include <QTest>
@@ -11,30 +9,21 @@ using namespace QuorTest;
 
 namespace {
 
-class MainLogTest : public TIsolatedTest
+class MainLogTest : public TLoggedTest
 {
 protected:
     void SetUp() override
     {
-        TIsolatedTest::SetUp();
-        auto settings = Platform::OpenSettings();
-        settings->setValue(QStringLiteral("log/Debug"), 4);
-        Platform::CommitSettings(*settings);
-        ASSERT_TRUE(StartLog());
+        TLoggedTest::SetUp();
         AttachMainLog(&log);
     }
     void TearDown() override
     {
         AttachMainLog(nullptr);
-        TIsolatedTest::TearDown();
+        TLoggedTest::TearDown();
     }
     // The file lines after "Log started...".
-    QStringList FileLines()
-    {
-        QStringList lines = LogLines(ProgramFolder() + QStringLiteral("/QuorTools.log"));
-        lines.removeFirst();
-        return lines;
-    }
+    QStringList LinesWritten() const { return FileLines().mid(1); }
 
     TLogModel log;
     QAbstractItemModelTester tester{&log, QAbstractItemModelTester::FailureReportingMode::Fatal};
@@ -47,7 +36,7 @@ TEST_F(MainLogTest, EachLevelWritesItsFileType)
     };
     for (const auto &[level, marker] : cases)
         AddLogLine(QStringLiteral("level %1").arg(int(level)), level);
-    const QStringList lines = FileLines();
+    const QStringList lines = LinesWritten();
     ASSERT_EQ(lines.size(), int(cases.size()));
     for (size_t i = 0; i < cases.size(); ++i) {
         EXPECT_TRUE(lines[int(i)].startsWith(QString::fromLatin1(cases[i].second) + QLatin1Char(' '))) << qPrintable(lines[int(i)]);
@@ -60,7 +49,7 @@ TEST_F(MainLogTest, UpdateLogLine)
     // an empty log: nothing at all
     UpdateLogLine(QStringLiteral("Waiting for changes..."), llInfo);
     EXPECT_EQ(log.Count(), 0);
-    EXPECT_TRUE(FileLines().isEmpty());
+    EXPECT_TRUE(LinesWritten().isEmpty());
 
     AddLogLine(QStringLiteral("Waiting for changes..."), llInfo);
     const QDateTime first = log.Item(0).DTime;
@@ -71,13 +60,13 @@ TEST_F(MainLogTest, UpdateLogLine)
     ASSERT_EQ(log.Count(), 1);
     EXPECT_EQ(log.Item(0).iD, llWait);
     EXPECT_GT(log.Item(0).DTime, first);
-    EXPECT_EQ(FileLines().size(), 1);
+    EXPECT_EQ(LinesWritten().size(), 1);
 
     // another text: a new line, written
     UpdateLogLine(QStringLiteral("Check DBs..."), llInfo);
     ASSERT_EQ(log.Count(), 2);
     EXPECT_EQ(log.Item(1).MsgText, QStringLiteral("Check DBs..."));
-    EXPECT_EQ(FileLines().size(), 2);
+    EXPECT_EQ(LinesWritten().size(), 2);
 }
 
 TEST_F(MainLogTest, WithoutAWindowOnlyTheFileGetsTheLine)
@@ -85,8 +74,8 @@ TEST_F(MainLogTest, WithoutAWindowOnlyTheFileGetsTheLine)
     AttachMainLog(nullptr);
     AddLogLine(QStringLiteral("Automation flag recieved..."), llInfo);
     EXPECT_EQ(log.Count(), 0);
-    ASSERT_EQ(FileLines().size(), 1);
-    EXPECT_TRUE(FileLines().first().endsWith(QStringLiteral("Automation flag recieved...")));
+    ASSERT_EQ(LinesWritten().size(), 1);
+    EXPECT_TRUE(LinesWritten().first().endsWith(QStringLiteral("Automation flag recieved...")));
 }
 
 TEST(MainLogGetImageIndex, ByLevelAndWaitingTexts)

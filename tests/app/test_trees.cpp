@@ -6,6 +6,7 @@
 #include "library/uItemList.h"
 #include "platform/uPlatform.h"
 #include "support/uTestEnv.h"
+#include "uAppTest.h"
 
 #include <QFile>
 
@@ -132,17 +133,12 @@ TEST(CountItems, CountsItemsAndThoseWithoutMainPicture)
     EXPECT_EQ(missing, 2);
 }
 
-class SettingColumnsTest : public TIsolatedTest
+class SettingColumnsTest : public TLoggedTest
 {
 };
 
 TEST_F(SettingColumnsTest, AFailingColumnGroupIsLoggedAndTheNextGroupStillApplied)
 {
-    auto settings = Platform::OpenSettings();
-    settings->setValue(QStringLiteral("log/Debug"), 4);
-    Platform::CommitSettings(*settings);
-    ASSERT_TRUE(StartLog());
-
     const TSettingColumn rows[] = {
         {2, ltSeries, [] { return true; }},  {3, ltSeries, [] { return true; }},
         {3, ltMovies, [] { return true; }},  {3, ltArtists, [] { return true; }},
@@ -159,9 +155,7 @@ TEST_F(SettingColumnsTest, AFailingColumnGroupIsLoggedAndTheNextGroupStillApplie
         {ltSeries, 2, true}, {ltSeries, 3, true}, {ltAlbums, 4, false}, // the artists row of group 3 is abandoned
     };
     EXPECT_EQ(applied, expected);
-    StopLog();
-    const QStringList alarms =
-        LogLines(ProgramFolder() + QStringLiteral("/QuorTools.log")).filter(QStringLiteral("ALARM"));
+    const QStringList alarms = FileLines().filter(QStringLiteral("ALARM"));
     ASSERT_EQ(alarms.size(), 1);
     EXPECT_TRUE(alarms.first().endsWith(QStringLiteral("- ### ALARM ### Exception in Header[3] visible Block!... =8'o(")));
 }

@@ -10,6 +10,7 @@
 #include "config/uSettings.h"
 #include "platform/uPlatform.h"
 #include "support/uTestEnv.h"
+#include "uAppTest.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -45,21 +46,13 @@ TDBData record(const char *id, const char *name = "", const char *hca = "")
     return data;
 }
 
-class WindowTest : public TIsolatedTest
+class WindowTest : public TLoggedTest
 {
 protected:
-    void SetUp() override
-    {
-        TIsolatedTest::SetUp();
-        auto settings = Platform::OpenSettings();
-        settings->setValue(QStringLiteral("log/Debug"), 4);
-        Platform::CommitSettings(*settings);
-        ASSERT_TRUE(StartLog());
-    }
     void TearDown() override
     {
         AutoMode = MoniMode = false;
-        TIsolatedTest::TearDown();
+        TLoggedTest::TearDown();
     }
 
     // The window as the program creates it, shown.
@@ -71,8 +64,6 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         return window;
     }
-
-    QStringList FileLines() const { return LogLines(ProgramFolder() + QStringLiteral("/QuorTools.log")); }
 
     static void SwitchEverythingOn()
     {
@@ -555,6 +546,29 @@ TEST_F(WindowTest, RunModesAtCreation)
         EXPECT_FALSE(action->isEnabled());
     EXPECT_TRUE(window->actStop->isVisible());
     EXPECT_FALSE(FileLines().filter(QStringLiteral("Automation is not available")).isEmpty());
+}
+
+TEST_F(WindowTest, AnAutomationRequestRunsOnlyWhileMonitoringAndWaitsForARunningJob)
+{
+    Series = true;
+    const auto window = Create();
+    const auto automationRan = [this] { return !FileLines().filter(QStringLiteral("Automation is not available")).isEmpty(); };
+
+    window->ReceiveMessage(QStringLiteral("RUN::AUTO")); // interactive: a balloon only
+    QTest::qWait(50);
+    EXPECT_FALSE(automationRan());
+    EXPECT_EQ(window->LogModel().Count(), 0);
+
+    MoniMode = true;
+    ProcessBusy = true; // a job pumps events while the request comes in
+    window->ReceiveMessage(QStringLiteral("  RUN::AUTO  "));
+    ASSERT_EQ(window->LogModel().Count(), 1);
+    EXPECT_EQ(window->LogModel().Item(0).MsgText, QStringLiteral("Automation flag recieved..."));
+    EXPECT_EQ(window->LogModel().Item(0).iD, llInfo);
+    QTest::qWait(100);
+    EXPECT_FALSE(automationRan());
+    ProcessBusy = false;
+    EXPECT_TRUE(QTest::qWaitFor(automationRan, 3000));
 }
 
 } // namespace
