@@ -10,7 +10,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
+#include <QProcess>
 #include <QTimer>
+
+#include <csignal>
 
 using namespace QuorTest;
 
@@ -393,6 +396,51 @@ TEST_F(QuorDBTest, AReadOnlyFolderWorksOnlyWhileTheLogFilesAreThere)
     EXPECT_EQ(GetMID(QStringLiteral("queen"), QStringLiteral("-"), gdbMusic), QString(36, QLatin1Char('2')));
 }
 
+// The helper process holds the file locked (exclusive locking mode) until
+// its input closes.
+class LockedDBTest : public QuorDBTest
+{
+protected:
+    void TearDown() override
+    {
+        m_child.closeWriteChannel();
+        m_child.waitForFinished(10000);
+        QuorDBTest::TearDown();
+    }
+
+    void Lock()
+    {
+        m_child.start(StoreChildPath(), {QStringLiteral("lock"), DBFileName});
+        ASSERT_TRUE(m_child.waitForStarted(10000));
+        ASSERT_TRUE(m_child.waitForReadyRead(10000));
+        ASSERT_EQ(m_child.readLine().trimmed(), QByteArray("locked")) << m_child.readAllStandardError().constData();
+    }
+
+    QProcess m_child;
+};
+
+TEST_F(LockedDBTest, ADatabaseLockedByAnotherProcessGivesDefaultsAndLogLines)
+{
+    SetMID(QStringLiteral("abba"), QString(36, QLatin1Char('1')), gdbMusic);
+    Lock();
+    EXPECT_EQ(GetMID(QStringLiteral("abba"), QStringLiteral("-"), gdbMusic), QStringLiteral("-"));
+    EXPECT_FALSE(LastDBResult);
+    SetMID(QStringLiteral("queen"), QString(36, QLatin1Char('2')), gdbMusic);
+    EXPECT_FALSE(LastDBResult);
+    const QStringList errors = Log().filter(QStringLiteral("database is locked"));
+    EXPECT_EQ(errors.size(), 2) << qPrintable(Log().join('\n'));
+    for (const QString &line : errors)
+        EXPECT_TRUE(line.startsWith(QStringLiteral("E "))) << qPrintable(line);
+    EXPECT_FALSE(DBConnection);
+
+    // once the other process lets go, everything works again
+    m_child.closeWriteChannel();
+    ASSERT_TRUE(m_child.waitForFinished(10000));
+    EXPECT_EQ(GetMID(QStringLiteral("abba"), QStringLiteral("-"), gdbMusic), QString(36, QLatin1Char('1')));
+    SetMID(QStringLiteral("queen"), QString(36, QLatin1Char('2')), gdbMusic);
+    EXPECT_TRUE(LastDBResult);
+}
+
 TEST_F(QuorDBTest, AReenteredOperationWaitsPumpingEventsThenGivesUp)
 {
     ASSERT_TRUE(DBOpen(TDBAccess::ReadOnly)); // an operation "between open and close"
@@ -423,6 +471,45 @@ TEST_F(QuorDBTest, AWaitingOperationGoesOnOnceTheOtherCloses)
                        QStringLiteral("default")),
               QStringLiteral("found"));
     EXPECT_FALSE(Logged(QStringLiteral("  Open ") + DBFileName + QStringLiteral(" failed, DB used...")));
+}
+
+TEST_F(QuorDBTest, AProcessKilledDuringWritesLeavesASoundFileWithEveryCommittedRow)
+{
+    QProcess child;
+    child.start(StoreChildPath(), {QStringLiteral("write"), DBFileName});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    int lastCommitted = -1;
+    QByteArray pending;
+    QElapsedTimer clock;
+    clock.start();
+    while (lastCommitted < 300 && clock.elapsed() < 60000) {
+        child.waitForReadyRead(1000);
+        pending += child.readAllStandardOutput();
+        while (pending.contains('\n')) {
+            const qsizetype end = pending.indexOf('\n');
+            lastCommitted = pending.left(end).toInt();
+            pending.remove(0, end + 1);
+        }
+    }
+    ASSERT_GE(lastCommitted, 300) << child.readAllStandardError().constData();
+    ::kill(pid_t(child.processId()), SIGKILL); // in the middle of the next write
+    ASSERT_TRUE(child.waitForFinished(10000));
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
+    // whatever reached the pipe before the kill was committed as well
+    pending += child.readAllStandardOutput();
+    for (const QByteArray &line : pending.split('\n'))
+        if (!line.isEmpty())
+            lastCommitted = line.toInt();
+
+    EXPECT_EQ(Query(QStringLiteral("PRAGMA integrity_check;")), QStringList{QStringLiteral("ok")});
+    const int rows = Query(QStringLiteral("SELECT COUNT(*) FROM Artists;")).first().toInt();
+    // every committed row, and at most the one whose commit was not yet reported
+    EXPECT_GE(rows, lastCommitted + 1);
+    EXPECT_LE(rows, lastCommitted + 2);
+    for (int i = 0; i <= lastCommitted; ++i)
+        ASSERT_EQ(GetMID(QStringLiteral("artist %1").arg(i), QStringLiteral("-"), gdbMusic),
+                  QStringLiteral("%1").arg(i, 36, 10, QLatin1Char('0')));
+    EXPECT_TRUE(DBInit());
 }
 
 } // namespace

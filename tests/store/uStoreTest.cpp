@@ -79,4 +79,9 @@ bool DropFilePermissionOverride()
     return syscall(SYS_capset, &header, data) == 0;
 }
 
+QString StoreChildPath()
+{
+    return QStringLiteral(QUOR_STORE_CHILD);
+}
+
 } // namespace QuorTest

@@ -43,4 +43,7 @@ protected:
 // Nothing to do for other users; false when the capabilities could not be dropped.
 bool DropFilePermissionOverride();
 
+// The helper program of the child-process tests.
+QString StoreChildPath();
+
 } // namespace QuorTest
