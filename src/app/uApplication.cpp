@@ -8,6 +8,8 @@
 #include "config/uSettings.h"
 #include "platform/uPlatform.h"
 #include "platform/uSingleInstance.h"
+#include "store/uQuorDB.h"
+#include "store/uQuorDBGui.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -104,6 +106,9 @@ int RunQuorTools(int argc, char **argv)
     LogSettingsProblems();
     // 3. banner
     WriteLog(9, BannerLine());
+    // 5. the local database
+    InstallSQLCountWarningBox();
+    StartQuorDB();
     // 6. old data files, 7. start-up log rotation
     ConvertOldDataFiles();
     CheckLogRotation();
