@@ -9,11 +9,16 @@
 #include "common/uToolsGui.h"
 #include "config/uSettings.h"
 #include "platform/uPlatform.h"
+#include "store/uMusic.h"
+#include "store/uQuorDB.h"
+#include "store/uTMDB.h"
 #include "support/uTestEnv.h"
 #include "uAppTest.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFile>
+#include <QInputDialog>
 #include <QMenu>
 #include <QProgressBar>
 #include <QSystemTrayIcon>
@@ -569,6 +574,141 @@ TEST_F(WindowTest, AnAutomationRequestRunsOnlyWhileMonitoringAndWaitsForARunning
     EXPECT_FALSE(automationRan());
     ProcessBusy = false;
     EXPECT_TRUE(QTest::qWaitFor(automationRan, 3000));
+}
+
+// Answers the next input dialog: checks what it asks, then types `answer` and
+// confirms, or cancels when `answer` is empty.
+void answerInputDialog(const QString &expectedLabel, const QString &expectedText, const QString &answer)
+{
+    QTimer::singleShot(0, [=] {
+        QInputDialog *dialog = nullptr;
+        const bool shown = QTest::qWaitFor([&dialog] {
+            dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+            return dialog != nullptr;
+        });
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(dialog->labelText(), expectedLabel);
+        EXPECT_EQ(dialog->textValue(), expectedText);
+        if (answer.isEmpty()) {
+            dialog->reject();
+        } else {
+            dialog->setTextValue(answer);
+            dialog->accept();
+        }
+    });
+}
+
+class StoreWindowTest : public WindowTest
+{
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        RecycleBin = false;
+        ASSERT_TRUE(StartQuorDB());
+    }
+    QString Picture(const QString &folder, const QString &name)
+    {
+        const QString path = Path(folder) + QLatin1Char('/') + name;
+        WriteFile(path, "picture");
+        return path;
+    }
+};
+
+TEST_F(StoreWindowTest, ClickingTheYoutubeCellTogglesAndStoresTheArtistsFlag)
+{
+    Music = Youtube = true;
+    // the flag lives in the artist's id row
+    SetMID(QStringLiteral("Kasabian"), QStringLiteral("f4a31f0a-51dd-4fa7-986d-3095c40c5ed9"), gdbMusic);
+    const auto window = Create();
+    TDBData artist = record("f4a31f0a-51dd-4fa7-986d-3095c40c5ed9", "Kasabian");
+    artist.HYT = cVideoSkip;
+    window->List(ltArtists).Append(artist);
+    window->SetActiveTab(ltArtists);
+    TListView *tree = window->Tree(ltArtists);
+    ASSERT_FALSE(tree->isColumnHidden(6));
+    const auto clickFlag = [tree] {
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          tree->visualRect(tree->model()->index(0, 6)).center());
+    };
+    clickFlag();
+    EXPECT_EQ(window->List(ltArtists).Item(0).HYT, cVideoDownload);
+    EXPECT_EQ(tree->model()->index(0, 6).data().toString(), cVideoDownload);
+    EXPECT_TRUE(GetDownload(QStringLiteral("Kasabian"), false, gdbMusic));
+    clickFlag();
+    EXPECT_EQ(window->List(ltArtists).Item(0).HYT, cVideoSkip);
+    EXPECT_FALSE(GetDownload(QStringLiteral("Kasabian"), true, gdbMusic));
+    // another column does nothing
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualRect(tree->model()->index(0, 1)).center());
+    EXPECT_EQ(window->List(ltArtists).Item(0).HYT, cVideoSkip);
+}
+
+TEST_F(StoreWindowTest, SetMusicbrainzIDStoresTheAnswerAndDeletesTheArtistsPictures)
+{
+    Music = true;
+    MusicFolder = Path(QStringLiteral("clearart"));
+    const QString clearArt = Picture(QStringLiteral("clearart"), QStringLiteral("Kasabian.png"));
+    const auto window = Create();
+    window->List(ltArtists).Append(record("42", "Kasabian"));
+    window->SetActiveTab(ltArtists);
+    TListView *tree = window->Tree(ltArtists);
+    tree->setCurrentIndex(tree->model()->index(0, 0));
+    const QString mbid = QStringLiteral("f4a31f0a-51dd-4fa7-986d-3095c40c5ed9");
+
+    // Cancelled: nothing stored, nothing deleted.
+    answerInputDialog(QStringLiteral("ID for Kasabian"), QStringLiteral("42"), QString());
+    window->actMID->trigger();
+    EXPECT_EQ(window->List(ltArtists).Item(0).ID, QStringLiteral("42"));
+    EXPECT_EQ(GetMID(QStringLiteral("Kasabian"), QStringLiteral("-"), gdbMusic), QStringLiteral("-"));
+    EXPECT_TRUE(QFile::exists(clearArt));
+
+    answerInputDialog(QStringLiteral("ID for Kasabian"), QStringLiteral("42"), mbid);
+    window->actMID->trigger();
+    EXPECT_EQ(window->List(ltArtists).Item(0).ID, mbid);
+    EXPECT_EQ(tree->model()->index(0, 0).data().toString(), mbid);
+    EXPECT_EQ(GetMID(QStringLiteral("Kasabian"), QStringLiteral("-"), gdbMusic), mbid);
+    EXPECT_FALSE(QFile::exists(clearArt));
+    EXPECT_EQ(FileLines().filter(QStringLiteral("Update Fanart.tv picture is not available in this version.")).size(), 1);
+
+    // The next time the dialog offers the stored id; a short answer is shown
+    // but not stored.
+    answerInputDialog(QStringLiteral("ID for Kasabian"), mbid, QStringLiteral("12345678"));
+    window->actMID->trigger();
+    EXPECT_EQ(window->List(ltArtists).Item(0).ID, QStringLiteral("12345678"));
+    EXPECT_EQ(GetMID(QStringLiteral("Kasabian"), QStringLiteral("-"), gdbMusic), mbid);
+    EXPECT_TRUE(window->actMID->isEnabled());
+}
+
+TEST_F(StoreWindowTest, SetTMDBIDStoresTheCollectionsIdAndDeletesItsPictures)
+{
+    MoviesCollections = true;
+    MoviesCollectionsPFolder = Path(QStringLiteral("poster"));
+    const QString poster = Picture(QStringLiteral("poster"), QStringLiteral("Alien CollectionL.jpg"));
+    const auto window = Create();
+    window->List(ltCollections).Append(record("-", "Alien Collection"));
+    window->SetActiveTab(ltCollections);
+    TListView *tree = window->Tree(ltCollections);
+    tree->setCurrentIndex(tree->model()->index(0, 0));
+    EXPECT_EQ(tree->model()->index(0, 0).data().toString(), QStringLiteral("-"));
+
+    answerInputDialog(QStringLiteral("ID for Alien Collection"), QString(), QStringLiteral("8091"));
+    window->actSetTMDBID->trigger();
+    EXPECT_EQ(window->List(ltCollections).Item(0).Add, QStringLiteral("8091"));
+    EXPECT_EQ(tree->model()->index(0, 0).data().toString(), QStringLiteral("8091")); // shown as the id
+    EXPECT_EQ(GetTMDBID(QStringLiteral("Alien Collection"), QString()), QStringLiteral("8091"));
+    EXPECT_FALSE(QFile::exists(poster));
+}
+
+TEST_F(StoreWindowTest, PopupCommandsWithoutAFocusedItemDoNothing)
+{
+    Music = true;
+    const auto window = Create();
+    window->List(ltArtists).Append(record("42", "Kasabian"));
+    window->SetActiveTab(ltArtists);
+    window->Tree(ltArtists)->setCurrentIndex(QModelIndex());
+    window->actMID->trigger(); // no dialog comes up: the test would hang on it otherwise
+    EXPECT_EQ(window->List(ltArtists).Item(0).ID, QStringLiteral("42"));
+    EXPECT_EQ(GetMID(QStringLiteral("Kasabian"), QStringLiteral("-"), gdbMusic), QStringLiteral("-"));
 }
 
 } // namespace
