@@ -164,7 +164,7 @@ void reportCountMismatch(const QString &text)
         countWarning(text);
 }
 
-// Fewer or more values than fields: the Part's warning texts.
+// Fewer or more values than fields: the warning texts users know.
 void checkCounts(const QString &builder, qsizetype fields, qsizetype values)
 {
     if (values < fields)
