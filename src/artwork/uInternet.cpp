@@ -234,19 +234,120 @@ TWebClient::~TWebClient() = default;
 
 namespace {
 
-// What one exchange with the server ended with.
+constexpr int kMaxRedirects = 10;
+
+bool IsRedirectStatus(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+} // namespace
+
+// What one request ended with.
 struct TExchange {
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
     QString errorText;
     int status = 0;
     QString statusText;
     QByteArray retryAfter;
-    QUrl finalURL;
+    QByteArray location;
+    QUrl url;
     bool timedOut = false;
-    QUrl refusedRedirect;
 };
 
-} // namespace
+TExchange TWebClient::Exchange(const QUrl &url, QByteArray &body, TBodyUse use)
+{
+    QNetworkRequest request(url);
+    // Redirects are followed here, hop by hop, so that every address is
+    // checked before it is fetched.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setRawHeader("User-Agent", kUserAgent);
+    if (m_options.headers == THeaderSet::Job) {
+        request.setRawHeader("Referer", d->referer);
+        request.setRawHeader("Content-Type", "application/x-www-form-urlencoded");
+        request.setRawHeader("Accept-Encoding", "text/html");
+    }
+    request.setRawHeader("Accept-Charset", "utf-8");
+
+    TExchange exchange;
+    body.clear();
+    // The one nested wait of the program's web requests.
+    std::unique_ptr<QNetworkReply> reply(d->manager.get(request));
+    QEventLoop loop;
+    QTimer stall;
+    stall.setSingleShot(true);
+    stall.setInterval(m_options.stallTimeoutMs);
+    const auto progress = [&stall] { stall.start(); };
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &stall, progress);
+    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &stall, progress);
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, [&] {
+        stall.start();
+        const QByteArray chunk = reply->readAll();
+        if (use == TBodyUse::Keep)
+            body += chunk;
+    });
+    QObject::connect(&stall, &QTimer::timeout, &loop, [&] {
+        exchange.timedOut = true;
+        reply->abort();
+    });
+    stall.start();
+    if (!reply->isFinished())
+        loop.exec();
+    // The application may end every event loop (quit); the request is then
+    // abandoned like a broken one.
+    if (!reply->isFinished())
+        reply->abort();
+    stall.stop();
+
+    if (reply->isOpen()) {
+        const QByteArray rest = reply->readAll();
+        if (use == TBodyUse::Keep)
+            body += rest;
+    }
+    exchange.error = reply->error();
+    exchange.errorText = reply->errorString();
+    exchange.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    exchange.statusText = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+    exchange.retryAfter = reply->rawHeader("Retry-After");
+    exchange.location = reply->rawHeader("Location");
+    exchange.url = url;
+    return exchange; // the reply is deleted here, after its loop has returned
+}
+
+TExchange TWebClient::ExchangeWithRetries(const QUrl &url, QByteArray &body, TBodyUse use)
+{
+    const std::optional<TLimitedService> service = LimitedServiceOf(url);
+    for (int attempt = 1;; ++attempt) {
+        if (service && m_options.limiter && !m_options.limiter->Acquire(*service))
+            throw TWebError(QStringLiteral("Stopped while waiting to send ") + LoggableURL(url));
+        const TExchange exchange = Exchange(url, body, use);
+        m_statusCode = exchange.status;
+        m_statusText = exchange.statusText;
+        m_finalURL = url;
+        if (!IsRetryStatus(exchange.status) || attempt >= m_options.maxTries)
+            return exchange;
+
+        const std::optional<qint64> advised = RetryAfterMs(exchange.retryAfter);
+        const qint64 wait = advised ? *advised : qint64(1000) << (attempt - 1);
+        if (wait > m_options.maxRetryWaitMs) {
+            WriteLog(4, QStringLiteral("- HTTP %1 from %2, retry after %3 s is too long to wait.")
+                            .arg(exchange.status)
+                            .arg(url.host())
+                            .arg(wait / 1000));
+            return exchange;
+        }
+        WriteLog(4, QStringLiteral("- HTTP %1 from %2, try %3 of %4 in %5 ms.")
+                        .arg(exchange.status)
+                        .arg(url.host())
+                        .arg(attempt + 1)
+                        .arg(m_options.maxTries)
+                        .arg(wait));
+        if (!m_options.clock->WaitMs(wait))
+            throw TWebError(QStringLiteral("Stopped while waiting to retry ") + LoggableURL(url), exchange.status,
+                            exchange.statusText);
+    }
+}
 
 void TWebClient::Get(const QString &url, QByteArray &body, TBodyUse use)
 {
@@ -261,126 +362,39 @@ void TWebClient::Get(const QString &url, QByteArray &body, TBodyUse use)
     m_statusText.clear();
     m_finalURL = QUrl();
 
-    const QUrl address(url.trimmed(), QUrl::TolerantMode);
+    QUrl address(url.trimmed(), QUrl::TolerantMode);
     if (!address.isValid() || !IsWebScheme(address) || address.host().isEmpty()) {
         WriteLog(3, QStringLiteral("- Address refused (only http and https are fetched): ") + url);
         throw TWebError(QStringLiteral("Address refused: ") + url);
     }
-    const std::optional<TLimitedService> service = LimitedServiceOf(address);
-
-    QNetworkRequest request(address);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    request.setMaximumRedirectsAllowed(10);
-    request.setRawHeader("User-Agent", kUserAgent);
-    if (m_options.headers == THeaderSet::Job) {
-        request.setRawHeader("Referer", d->referer);
-        request.setRawHeader("Content-Type", "application/x-www-form-urlencoded");
-        request.setRawHeader("Accept-Encoding", "text/html");
-    }
-    request.setRawHeader("Accept-Charset", "utf-8");
 
     TExchange exchange;
-    for (int attempt = 1;; ++attempt) {
-        if (service && m_options.limiter && !m_options.limiter->Acquire(*service))
-            throw TWebError(QStringLiteral("Stopped while waiting to send ") + LoggableURL(address));
-
-        body.clear();
-        exchange = TExchange{};
-        {
-            // The one nested wait of the program's web requests.
-            std::unique_ptr<QNetworkReply> reply(d->manager.get(request));
-            QEventLoop loop;
-            QTimer stall;
-            stall.setSingleShot(true);
-            stall.setInterval(m_options.stallTimeoutMs);
-            const auto progress = [&stall] { stall.start(); };
-            QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-            QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &stall, progress);
-            QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &stall, progress);
-            QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, [&] {
-                stall.start();
-                const QByteArray chunk = reply->readAll();
-                if (use == TBodyUse::Keep)
-                    body += chunk;
-            });
-            QObject::connect(reply.get(), &QNetworkReply::redirected, &loop, [&](const QUrl &to) {
-                stall.start();
-                if (IsWebScheme(to)) {
-                    Q_EMIT reply->redirectAllowed();
-                } else {
-                    exchange.refusedRedirect = to;
-                    reply->abort();
-                }
-            });
-            QObject::connect(&stall, &QTimer::timeout, &loop, [&] {
-                exchange.timedOut = true;
-                reply->abort();
-            });
-            stall.start();
-            if (!reply->isFinished())
-                loop.exec();
-            // The application may end every event loop (quit); the request is
-            // then abandoned like a broken one.
-            if (!reply->isFinished())
-                reply->abort();
-            stall.stop();
-
-            const QByteArray rest = reply->readAll();
-            if (use == TBodyUse::Keep)
-                body += rest;
-            exchange.error = reply->error();
-            exchange.errorText = reply->errorString();
-            exchange.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            exchange.statusText = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-            exchange.retryAfter = reply->rawHeader("Retry-After");
-            exchange.finalURL = reply->url();
-            // Qt itself turns down a redirect to a scheme it cannot follow.
-            if (exchange.status >= 300 && exchange.status < 400 && exchange.refusedRedirect.isEmpty()) {
-                const QUrl location = address.resolved(QUrl(QString::fromUtf8(reply->rawHeader("Location"))));
-                if (!reply->rawHeader("Location").isEmpty() && !IsWebScheme(location))
-                    exchange.refusedRedirect = location;
-            }
-        } // the reply is deleted here, after its loop has returned
-
-        m_statusCode = exchange.status;
-        m_statusText = exchange.statusText;
-        m_finalURL = exchange.finalURL;
-
-        if (!IsRetryStatus(exchange.status) || attempt >= m_options.maxTries)
+    for (int redirects = 0;; ++redirects) {
+        exchange = ExchangeWithRetries(address, body, use);
+        if (!IsRedirectStatus(exchange.status) || exchange.location.isEmpty())
             break;
-        const std::optional<qint64> advised = RetryAfterMs(exchange.retryAfter);
-        const qint64 wait = advised ? *advised : qint64(1000) << (attempt - 1);
-        if (wait > m_options.maxRetryWaitMs) {
-            WriteLog(4, QStringLiteral("- HTTP %1 from %2, retry after %3 s is too long to wait.")
-                            .arg(exchange.status)
-                            .arg(address.host())
-                            .arg(wait / 1000));
-            break;
+        const QUrl next = address.resolved(QUrl::fromEncoded(exchange.location, QUrl::TolerantMode));
+        if (!IsWebScheme(next) || next.host().isEmpty()) {
+            body.clear();
+            WriteLog(3, QStringLiteral("- Redirect refused (only http and https are fetched): ") + next.toDisplayString());
+            throw TWebError(QStringLiteral("Redirect refused: ") + next.toDisplayString(), exchange.status,
+                            exchange.statusText);
         }
-        WriteLog(4, QStringLiteral("- HTTP %1 from %2, try %3 of %4 in %5 ms.")
-                        .arg(exchange.status)
-                        .arg(address.host())
-                        .arg(attempt + 1)
-                        .arg(m_options.maxTries)
-                        .arg(wait));
-        if (!m_options.clock->WaitMs(wait))
-            throw TWebError(QStringLiteral("Stopped while waiting to retry ") + LoggableURL(address),
+        if (redirects == kMaxRedirects) {
+            body.clear();
+            throw TWebError(QStringLiteral("More than %1 redirects: ").arg(kMaxRedirects) + LoggableURL(address),
                             exchange.status, exchange.statusText);
+        }
+        address = next;
     }
 
-    if (!exchange.refusedRedirect.isEmpty()) {
-        WriteLog(3, QStringLiteral("- Redirect refused (only http and https are fetched): ")
-                        + exchange.refusedRedirect.toDisplayString());
-        throw TWebError(QStringLiteral("Redirect refused: ") + exchange.refusedRedirect.toDisplayString(),
-                        exchange.status, exchange.statusText);
-    }
     if (exchange.timedOut)
         throw TWebError(QStringLiteral("No progress for %1 s: ").arg(m_options.stallTimeoutMs / 1000.0)
                             + LoggableURL(address),
                         exchange.status, exchange.statusText);
     if (exchange.status >= 400)
-        throw TWebError(QStringLiteral("HTTP %1 %2").arg(exchange.status).arg(exchange.statusText),
-                        exchange.status, exchange.statusText);
+        throw TWebError(QStringLiteral("HTTP %1 %2").arg(exchange.status).arg(exchange.statusText), exchange.status,
+                        exchange.statusText);
     if (exchange.error != QNetworkReply::NoError)
         throw TWebError(exchange.errorText, exchange.status, exchange.statusText);
 }

@@ -134,6 +134,7 @@ inline const QString cRefererFanart = QStringLiteral("https://fanart.tv/");
 inline const QString cRefererMusicBrainz = QStringLiteral("https://musicbrainz.org/");
 
 class TWebClientPrivate;
+struct TExchange;
 
 // One client per job run: its cookies live as long as the run, its reply
 // buffer holds the last reply fetched with FetchReply(client, url).  Create it
@@ -164,6 +165,8 @@ private:
     friend QString ResolveFinalURL(const QString &url, const TWebClientOptions &options);
     enum class TBodyUse { Keep, Discard };
     void Get(const QString &url, QByteArray &body, TBodyUse use);
+    TExchange Exchange(const QUrl &url, QByteArray &body, TBodyUse use);
+    TExchange ExchangeWithRetries(const QUrl &url, QByteArray &body, TBodyUse use);
 
     TWebClientOptions m_options;
     std::unique_ptr<TWebClientPrivate> d;

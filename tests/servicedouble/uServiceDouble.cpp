@@ -380,11 +380,12 @@ public:
                                  "image/png");
             return true;
         }
-        if (kind == QLatin1String("cutoff.png")) {
-            const QByteArray whole = PictureBytes(QStringLiteral("png"), 0, false);
+        if (kind == QLatin1String("cutoff.png") || kind == QLatin1String("cutoff.jpg")) {
+            const bool png = kind.endsWith(QLatin1String("png"));
+            const QByteArray whole = PictureBytes(png ? QStringLiteral("png") : QStringLiteral("jpg"), 0, false);
             const size_t half = size_t(whole.size() / 2);
             response.set_content_provider(
-                size_t(whole.size()), "image/png",
+                size_t(whole.size()), png ? "image/png" : "image/jpeg",
                 [whole, half](size_t offset, size_t, httplib::DataSink &sink) {
                     if (offset < half)
                         sink.write(whole.constData() + offset, half - offset);

@@ -26,7 +26,7 @@
 //   /trouble/retry/<code>?after=<s>    that status (429, 503) with Retry-After: s when given
 //   /trouble/redirect/<n>?to=<address> n redirects in a chain, then to `to` (or a 200 page)
 //   /trouble/stall.png                 headers and a few bytes, then nothing more
-//   /trouble/cutoff.png                announces a whole picture, sends half, closes
+//   /trouble/cutoff.png, cutoff.jpg    announces a whole picture, sends half, closes
 //   /trouble/html.png                  an HTML page served as image/png
 //
 // Every request is recorded (method, path, query, headers) so a test can see
