@@ -144,6 +144,17 @@ TEST_F(WebClientTest, CutOffBodyIsAnError)
     EXPECT_LT(client->Body().size(), server.Picture(QStringLiteral("png")).size());
 }
 
+TEST_F(WebClientTest, RefusesAServerWhoseCertificateNobodyVouchesFor)
+{
+    TServiceDouble selfSigned(QString(), TTransport::SelfSignedHttps);
+    ASSERT_TRUE(selfSigned.IsRunning());
+    auto client = Client();
+    const TWebError error = ErrorOf([&] { FetchReply(*client, selfSigned.PictureURL(QStringLiteral("a.png"))); });
+    EXPECT_FALSE(error.Message().isEmpty());
+    EXPECT_TRUE(client->Body().isEmpty());
+    EXPECT_TRUE(selfSigned.Requests().isEmpty()); // the request itself was never sent
+}
+
 TEST_F(WebClientTest, FollowsRedirectsUpToTen)
 {
     auto client = Client();

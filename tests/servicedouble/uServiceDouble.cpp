@@ -10,6 +10,8 @@
 #include <QStringList>
 
 #include <httplib.h>
+#include <openssl/evp.h>
+#include <openssl/x509.h>
 
 #include <atomic>
 #include <chrono>
@@ -172,6 +174,26 @@ QByteArray SizedPicture(const char *format, int size)
     return bytes;
 }
 
+// A server with a fresh self-signed certificate for 127.0.0.1.
+std::unique_ptr<httplib::Server> SelfSignedServer()
+{
+    EVP_PKEY *key = EVP_RSA_gen(2048);
+    X509 *certificate = X509_new();
+    ASN1_INTEGER_set(X509_get_serialNumber(certificate), 1);
+    X509_gmtime_adj(X509_getm_notBefore(certificate), 0);
+    X509_gmtime_adj(X509_getm_notAfter(certificate), 24 * 3600);
+    X509_set_pubkey(certificate, key);
+    X509_NAME *name = X509_get_subject_name(certificate);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("127.0.0.1"), -1, -1,
+                               0);
+    X509_set_issuer_name(certificate, name);
+    X509_sign(certificate, key, EVP_sha256());
+    auto server = std::make_unique<httplib::SSLServer>(certificate, key); // takes its own references
+    X509_free(certificate);
+    EVP_PKEY_free(key);
+    return server;
+}
+
 } // namespace
 
 QString TRecordedRequest::Param(const QString &name) const
@@ -210,7 +232,9 @@ public:
     };
 
     QString repliesFolder;
-    httplib::Server server;
+    QString scheme = QStringLiteral("http");
+    std::unique_ptr<httplib::Server> owned;
+    httplib::Server *server = nullptr;
     std::thread thread;
     int port = -1;
     std::atomic<bool> stopping{false};
@@ -221,7 +245,7 @@ public:
     QMap<QString, QList<TCannedReply>> once;
     mutable QMap<QString, QByteArray> pictures;
 
-    QString Base() const { return QStringLiteral("http://127.0.0.1:%1").arg(port); }
+    QString Base() const { return QStringLiteral("%1://127.0.0.1:%2").arg(scheme).arg(port); }
 
     QByteArray Rewrite(QByteArray text) const
     {
@@ -453,36 +477,43 @@ public:
     }
 };
 
-TServiceDouble::TServiceDouble(const QString &repliesFolder)
+TServiceDouble::TServiceDouble(const QString &repliesFolder, TTransport transport)
     : d(std::make_unique<TImpl>())
 {
     d->repliesFolder = repliesFolder.isEmpty() ? QStringLiteral(QUOR_SERVICE_DOUBLE_REPLIES) : repliesFolder;
+    if (transport == TTransport::SelfSignedHttps) {
+        d->owned = SelfSignedServer();
+        d->scheme = QStringLiteral("https");
+    } else {
+        d->owned = std::make_unique<httplib::Server>();
+    }
+    d->server = d->owned.get();
     // Idle keep-alive connections hold a worker each; enough workers and a
     // short keep-alive keep several clients from waiting on one another.
-    d->server.new_task_queue = [] { return new httplib::ThreadPool(32); };
-    d->server.set_keep_alive_timeout(2);
-    d->server.Get(".*", [this](const httplib::Request &request, httplib::Response &response) {
+    d->server->new_task_queue = [] { return new httplib::ThreadPool(32); };
+    d->server->set_keep_alive_timeout(2);
+    d->server->Get(".*", [this](const httplib::Request &request, httplib::Response &response) {
         d->Handle(request, response);
     });
-    d->port = d->server.bind_to_any_port("127.0.0.1");
+    d->port = d->server->bind_to_any_port("127.0.0.1");
     if (d->port <= 0)
         return;
-    d->thread = std::thread([this] { d->server.listen_after_bind(); });
-    for (int i = 0; i < 500 && !d->server.is_running(); ++i)
+    d->thread = std::thread([this] { d->server->listen_after_bind(); });
+    for (int i = 0; i < 500 && !d->server->is_running(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 
 TServiceDouble::~TServiceDouble()
 {
     d->stopping = true;
-    d->server.stop();
+    d->server->stop();
     if (d->thread.joinable())
         d->thread.join();
 }
 
 bool TServiceDouble::IsRunning() const
 {
-    return d->port > 0 && d->server.is_running();
+    return d->port > 0 && d->server->is_running();
 }
 
 quint16 TServiceDouble::Port() const

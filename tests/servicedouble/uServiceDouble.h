@@ -64,18 +64,23 @@ struct TCannedReply {
     QList<QPair<QByteArray, QByteArray>> headers;
 };
 
+enum class TTransport {
+    Http,
+    SelfSignedHttps, // https with a certificate nobody vouches for: a client that checks must refuse it
+};
+
 class TServiceDouble
 {
 public:
     // `repliesFolder`: the recorded replies (tests/fixtures/replies by default).
-    explicit TServiceDouble(const QString &repliesFolder = QString());
+    explicit TServiceDouble(const QString &repliesFolder = QString(), TTransport transport = TTransport::Http);
     ~TServiceDouble();
     TServiceDouble(const TServiceDouble &) = delete;
     TServiceDouble &operator=(const TServiceDouble &) = delete;
 
     bool IsRunning() const;
     quint16 Port() const;
-    // "http://127.0.0.1:<port>"
+    // "http://127.0.0.1:<port>" ("https://..." for SelfSignedHttps)
     QString BaseURL() const;
     QString ServiceURL(TService service) const;
     // A generated picture's address below <base>/pictures; size 0: a small picture.
