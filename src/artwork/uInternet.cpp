@@ -98,18 +98,22 @@ public:
         // Only a job that was running can be stopped; outside a job the flag is
         // false all along and the wait simply runs out.
         const bool inJob = ProcessRun;
-        const qint64 end = m_timer.elapsed() + ms;
+        const auto stopped = [inJob] { return inJob && !ProcessRun; };
+        if (ms <= 0)
+            return !stopped();
         QEventLoop loop;
-        QTimer tick;
-        tick.setInterval(50);
-        QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-            if ((inJob && !ProcessRun) || m_timer.elapsed() >= end)
+        QTimer end;
+        end.setSingleShot(true);
+        QObject::connect(&end, &QTimer::timeout, &loop, &QEventLoop::quit);
+        QTimer stopCheck;
+        QObject::connect(&stopCheck, &QTimer::timeout, &loop, [&] {
+            if (stopped())
                 loop.quit();
         });
-        tick.start();
-        if (ms > 0)
-            loop.exec();
-        return !(inJob && !ProcessRun);
+        end.start(int(ms));
+        stopCheck.start(50);
+        loop.exec();
+        return !stopped();
     }
 
 private:
