@@ -310,7 +310,8 @@ TExchange TWebClient::Exchange(const QUrl &url, QByteArray &body, TBodyUse use)
             body += rest;
     }
     exchange.error = reply->error();
-    exchange.errorText = reply->errorString();
+    // Qt names the address in some of its texts; the keys stay out of the log.
+    exchange.errorText = reply->errorString().replace(url.toString(), LoggableURL(url));
     exchange.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     exchange.statusText = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
     exchange.retryAfter = reply->rawHeader("Retry-After");
@@ -357,7 +358,8 @@ void TWebClient::Get(const QString &url, QByteArray &body, TBodyUse use)
 {
     body.clear();
     if (requestInProgress) {
-        WriteLog(3, QStringLiteral("- Request refused, another request is still waiting: ") + url);
+        WriteLog(3, QStringLiteral("- Request refused, another request is still waiting: ")
+                        + LoggableURL(QUrl(url, QUrl::TolerantMode)));
         throw TWebError(QStringLiteral("A request was started while another request was waiting"));
     }
     TRequestScope scope;

@@ -129,8 +129,12 @@ TEST_F(WebClientTest, ConnectionRefusedRaisesWithoutAResponse)
 TEST_F(WebClientTest, NoProgressForTheStallTimeIsAnError)
 {
     auto client = Client();
-    const TWebError error = ErrorOf([&] { FetchReply(*client, Trouble(QStringLiteral("stall.png"))); });
+    const TWebError error =
+        ErrorOf([&] { FetchReply(*client, Trouble(QStringLiteral("stall.png?api_key=secret-123&size=9"))); });
     EXPECT_TRUE(error.Message().startsWith(QStringLiteral("No progress for 1 s"))) << qPrintable(error.Message());
+    // The message reaches the log: keys are masked in it.
+    EXPECT_TRUE(error.Message().contains(QStringLiteral("api_key=***"))) << qPrintable(error.Message());
+    EXPECT_FALSE(error.Message().contains(QStringLiteral("secret-123")));
     // The client is usable again at once.
     FetchReply(*client, server.PictureURL(QStringLiteral("after.png")));
     EXPECT_FALSE(client->Body().isEmpty());
