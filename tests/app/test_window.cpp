@@ -103,6 +103,16 @@ protected:
         return shown;
     }
 
+    // Adds `item` to the list of `tree`, shows that tab and focuses the item.
+    static TListView *FocusOn(TfrmMain &window, TListTree tree, const TDBData &item)
+    {
+        window.List(tree).Append(item);
+        window.SetActiveTab(tree);
+        TListView *view = window.Tree(tree);
+        view->setCurrentIndex(view->model()->index(view->model()->rowCount() - 1, 0));
+        return view;
+    }
+
     static void ClickHeader(TListView *tree, int column, Qt::MouseButton button = Qt::LeftButton)
     {
         QHeaderView *header = tree->header();
@@ -649,10 +659,7 @@ TEST_F(StoreWindowTest, SetMusicbrainzIDStoresTheAnswerAndDeletesTheArtistsPictu
     MusicFolder = Path(QStringLiteral("clearart"));
     const QString clearArt = Picture(QStringLiteral("clearart"), QStringLiteral("Kasabian.png"));
     const auto window = Create();
-    window->List(ltArtists).Append(record("42", "Kasabian"));
-    window->SetActiveTab(ltArtists);
-    TListView *tree = window->Tree(ltArtists);
-    tree->setCurrentIndex(tree->model()->index(0, 0));
+    TListView *tree = FocusOn(*window, ltArtists, record("42", "Kasabian"));
     const QString mbid = QStringLiteral("f4a31f0a-51dd-4fa7-986d-3095c40c5ed9");
 
     // Cancelled: nothing stored, nothing deleted.
@@ -685,10 +692,7 @@ TEST_F(StoreWindowTest, SetTMDBIDStoresTheCollectionsIdAndDeletesItsPictures)
     MoviesCollectionsPFolder = Path(QStringLiteral("poster"));
     const QString poster = Picture(QStringLiteral("poster"), QStringLiteral("Alien CollectionL.jpg"));
     const auto window = Create();
-    window->List(ltCollections).Append(record("-", "Alien Collection"));
-    window->SetActiveTab(ltCollections);
-    TListView *tree = window->Tree(ltCollections);
-    tree->setCurrentIndex(tree->model()->index(0, 0));
+    TListView *tree = FocusOn(*window, ltCollections, record("-", "Alien Collection"));
     EXPECT_EQ(tree->model()->index(0, 0).data().toString(), QStringLiteral("-"));
 
     answerInputDialog(QStringLiteral("ID for Alien Collection"), QString(), QStringLiteral("8091"));
@@ -703,9 +707,7 @@ TEST_F(StoreWindowTest, PopupCommandsWithoutAFocusedItemDoNothing)
 {
     Music = true;
     const auto window = Create();
-    window->List(ltArtists).Append(record("42", "Kasabian"));
-    window->SetActiveTab(ltArtists);
-    window->Tree(ltArtists)->setCurrentIndex(QModelIndex());
+    FocusOn(*window, ltArtists, record("42", "Kasabian"))->setCurrentIndex(QModelIndex());
     window->actMID->trigger(); // no dialog comes up: the test would hang on it otherwise
     EXPECT_EQ(window->List(ltArtists).Item(0).ID, QStringLiteral("42"));
     EXPECT_EQ(GetMID(QStringLiteral("Kasabian"), QStringLiteral("-"), gdbMusic), QStringLiteral("-"));
