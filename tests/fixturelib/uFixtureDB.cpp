@@ -29,6 +29,10 @@ TFixtureDB::TFixtureDB(const QString &path, const QString &schema)
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
         != SQLITE_OK)
         Fail(QStringLiteral("open"));
+    // Fixtures need no protection against power loss; without it building
+    // one takes milliseconds instead of one disk flush per statement.  The
+    // file format stays that of a normal database.
+    Exec(QStringLiteral("PRAGMA synchronous=OFF; PRAGMA journal_mode=MEMORY;"));
     if (schema.isEmpty())
         return;
     QFile file(SchemaPath(schema));
