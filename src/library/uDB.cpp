@@ -260,12 +260,9 @@ QString MyVideoDatabase()
     return name.size() > 1 ? folder + name : QString();
 }
 
-struct TSource {
-    QString path;
-    QString sql;
-};
+} // namespace
 
-TSource SourceOf(TGetDB kind, TReadPass pass)
+TDBSource DBSourceOf(TGetDB kind, TReadPass pass)
 {
     const bool first = pass == TReadPass::First;
     switch (kind) {
@@ -295,6 +292,8 @@ TSource SourceOf(TGetDB kind, TReadPass pass)
         return {};
     }
 }
+
+namespace {
 
 // Everything a read needs besides the row: the settings in force, taken once
 // per read.
@@ -470,7 +469,7 @@ QSet<QString> NamesOf(const TItemList &list)
 
 // Reads the rows of one source into the list; true when at least one item was
 // added and no error ended the reading.
-bool ReadSource(const TSource &source, TGetDB kind, TReadPass pass, TItemList &list)
+bool ReadSource(const TDBSource &source, TGetDB kind, TReadPass pass, TItemList &list)
 {
     const TListUpdate update(list);
     const TReadContext ctx(kind, pass);
@@ -523,7 +522,7 @@ bool LoadDBItems(TGetDB Kind, TItemList &Tree, TReadPass Pass)
         Tree.Clear();
     if (!KindSwitchedOn(Kind))
         return false;
-    const TSource source = SourceOf(Kind, Pass);
+    const TDBSource source = DBSourceOf(Kind, Pass);
     if (source.path.isEmpty() || !QFileInfo(source.path).isFile()) {
         WriteLog(4, QStringLiteral("Database: ") + source.path + QStringLiteral(" not found."));
         return false;

@@ -10,6 +10,15 @@ class TItemList;
 // names are not in the list yet.
 enum class TReadPass { First, Add };
 
+// The database file and the statement a read of `Kind` in `Pass` uses with
+// the settings in force; the path is empty when there is no such source.
+// For tools that measure or compare reads.
+struct TDBSource {
+    QString path;
+    QString sql;
+};
+TDBSource DBSourceOf(TGetDB Kind, TReadPass Pass);
+
 // Reads one library into `Tree`: kinds gdbSeries .. gdbMusicAlbums.  True when
 // at least one item was added and reading ended without an error.
 bool LoadDBItems(TGetDB Kind, TItemList &Tree, TReadPass Pass);
