@@ -137,8 +137,8 @@ QString WithWindowsDelimiter(const QString &path)
     return path + QLatin1Char('\\');
 }
 
-// "Add" keeps names compared and stored trimmed and lower-cased with the
-// user's locale, like the local store's keys.
+// The add pass compares names trimmed and lower-cased with the user's
+// locale, as the local store compares its keys.
 QString NameKey(const QString &name)
 {
     return QLocale().toLower(name.trimmed());
@@ -295,12 +295,54 @@ TDBSource DBSourceOf(TGetDB kind, TReadPass pass)
 
 namespace {
 
+// The picture files whose states a reader fills: which field, from which
+// folder setting, named after what.  Album covers (a fixed folder below
+// ThumbsFolder, named after artist and album) are filled apart.
+enum class TPictureFile {
+    ByID,   // ID + ".png"
+    ByName, // safe Name + ".png"
+    Poster, // safe Name + "L.jpg"
+};
+
+struct TPictureRule {
+    TGetDB kind;
+    QString TDBData::*field;
+    const QString *folder;
+    TPictureFile file;
+};
+
+const TPictureRule cPictureRules[] = {
+    {gdbSeries, &TDBData::HCA, &SeriesFolder, TPictureFile::ByID},
+    {gdbSeries, &TDBData::HCL, &SeriesLFolder, TPictureFile::ByID},
+    {gdbSeries, &TDBData::HCD, &SeriesCFolder, TPictureFile::ByID},
+    {gdbSeries, &TDBData::HBP, &SeriesBFolder, TPictureFile::ByID},
+    {gdbSeries, &TDBData::HAC, &SeriesCharFolder, TPictureFile::ByID},
+    {gdbMovies, &TDBData::HCA, &MoviesFolder, TPictureFile::ByID},
+    {gdbMovies, &TDBData::HCL, &MoviesLFolder, TPictureFile::ByID},
+    {gdbMovies, &TDBData::HCD, &MoviesCFolder, TPictureFile::ByID},
+    {gdbMovies, &TDBData::HBP, &MoviesBFolder, TPictureFile::ByID},
+    {gdbMoviesCollections, &TDBData::HCA, &MoviesCollectionsFolder, TPictureFile::ByName},
+    {gdbMoviesCollections, &TDBData::HCL, &MoviesCollectionsLFolder, TPictureFile::ByName},
+    {gdbMoviesCollections, &TDBData::HCD, &MoviesCollectionsCFolder, TPictureFile::ByName},
+    {gdbMoviesCollections, &TDBData::HBP, &MoviesCollectionsBFolder, TPictureFile::ByName},
+    {gdbMoviesCollections, &TDBData::HFC, &MoviesCollectionsPFolder, TPictureFile::Poster},
+    {gdbMusic, &TDBData::HCA, &MusicFolder, TPictureFile::ByName},
+    {gdbMusic, &TDBData::HBP, &MusicFolderBanner, TPictureFile::ByName},
+    {gdbMusicAlbums, &TDBData::HCD, &MusicFolderAlbums, TPictureFile::ByName},
+};
+
 // Everything a read needs besides the row: the settings in force, taken once
 // per read.
 struct TReadContext {
+    struct TPicture {
+        const TPictureRule *rule;
+        TPictureFolder folder;
+    };
+
     TGetDB kind;
     TReadPass pass;
-    TPictureFolder clearArt, logo, disc, banner, character, poster, albumCover;
+    std::vector<TPicture> pictures;
+    TPictureFolder albumCover;
     bool fakeState = false;
     TBackgroundIndex backgrounds;
     QString separator;
@@ -311,41 +353,39 @@ struct TReadContext {
         , backgrounds(kind == gdbMusic ? MusicFolderBackground : QString())
         , separator(Separator)
     {
-        switch (kind) {
-        case gdbSeries:
-            clearArt = TPictureFolder(SeriesFolder);
-            logo = TPictureFolder(SeriesLFolder);
-            disc = TPictureFolder(SeriesCFolder);
-            banner = TPictureFolder(SeriesBFolder);
-            character = TPictureFolder(SeriesCharFolder);
-            break;
-        case gdbMovies:
-            clearArt = TPictureFolder(MoviesFolder);
-            logo = TPictureFolder(MoviesLFolder);
-            disc = TPictureFolder(MoviesCFolder);
-            banner = TPictureFolder(MoviesBFolder);
+        for (const TPictureRule &rule : cPictureRules)
+            if (rule.kind == kind)
+                pictures.push_back({&rule, TPictureFolder(*rule.folder)});
+        if (kind == gdbMovies)
             fakeState = FakeCD && FakeCDMovies;
-            break;
-        case gdbMoviesCollections:
-            clearArt = TPictureFolder(MoviesCollectionsFolder);
-            logo = TPictureFolder(MoviesCollectionsLFolder);
-            disc = TPictureFolder(MoviesCollectionsCFolder);
-            banner = TPictureFolder(MoviesCollectionsBFolder);
-            poster = TPictureFolder(MoviesCollectionsPFolder);
-            break;
-        case gdbMusic:
-            clearArt = TPictureFolder(MusicFolder);
-            banner = TPictureFolder(MusicFolderBanner);
-            break;
-        case gdbMusicAlbums:
-            disc = TPictureFolder(MusicFolderAlbums);
+        if (kind == gdbMusicAlbums) {
+            fakeState = FakeCD && FakeCDMusic;
             if (!ThumbsFolder.isEmpty())
                 albumCover = TPictureFolder(IncludeTrailingPathDelimiter(ThumbsFolder) + QStringLiteral("Music")
                                             + QDir::separator() + QStringLiteral("Albums"));
-            fakeState = FakeCD && FakeCDMusic;
-            break;
-        default:
-            break;
+        }
+    }
+
+    // Drops the picture kinds a source cannot tell about.
+    void Without(QString TDBData::*field)
+    {
+        std::erase_if(pictures, [field](const TPicture &picture) { return picture.rule->field == field; });
+    }
+
+    void SetPictureStates(TDBData &item, const QString &safeName) const
+    {
+        for (const TPicture &picture : pictures) {
+            switch (picture.rule->file) {
+            case TPictureFile::ByID:
+                item.*picture.rule->field = picture.folder.State(item.ID + QStringLiteral(".png"));
+                break;
+            case TPictureFile::ByName:
+                item.*picture.rule->field = picture.folder.State(safeName + QStringLiteral(".png"));
+                break;
+            case TPictureFile::Poster:
+                item.*picture.rule->field = picture.folder.State(safeName + QStringLiteral("L.jpg"));
+                break;
+            }
         }
     }
 };
@@ -378,50 +418,34 @@ QString MoviesAdd(const QString &internalId, const QString &info, const QString 
 
 void FillItem(const TReadContext &ctx, const TLibraryRow &row, TDBData &item)
 {
+    // Series and movies name their pictures by ID; the others need the name
+    // made safe for a file name.
+    const bool byID = ctx.kind == gdbSeries || ctx.kind == gdbMovies;
+    const QString safe = byID ? QString() : SafeFileName(item.Name, TSafeMode::FileName);
+    ctx.SetPictureStates(item, safe);
     switch (ctx.kind) {
     case gdbSeries:
-        item.HCA = ctx.clearArt.State(item.ID + QStringLiteral(".png"));
-        item.HCL = ctx.logo.State(item.ID + QStringLiteral(".png"));
-        item.HCD = ctx.disc.State(item.ID + QStringLiteral(".png"));
-        item.HBP = ctx.banner.State(item.ID + QStringLiteral(".png"));
-        item.HAC = ctx.character.State(item.ID + QStringLiteral(".png"));
         item.Add = row.Text(2);
         item.Year = row.Text(3).trimmed();
         item.FName = SeriesFolderOf(row.Text(4), row.Text(5));
         break;
     case gdbMovies:
-        item.HCA = ctx.clearArt.State(item.ID + QStringLiteral(".png"));
-        item.HCL = ctx.logo.State(item.ID + QStringLiteral(".png"));
-        item.HCD = ctx.disc.State(item.ID + QStringLiteral(".png"));
-        item.HBP = ctx.banner.State(item.ID + QStringLiteral(".png"));
         item.HFC = FakeState(ctx.fakeState, item.ID, ctx.kind);
         item.Add = MoviesAdd(row.Text(2), row.Text(3), row.Text(4).trimmed());
         item.Year = row.Text(5).trimmed();
         item.FName = Platform::LocalPath(row.Text(6).trimmed());
         break;
-    case gdbMoviesCollections: {
-        const QString safe = SafeFileName(item.Name, TSafeMode::FileName);
-        item.HCA = ctx.clearArt.State(safe + QStringLiteral(".png"));
-        item.HCL = ctx.logo.State(safe + QStringLiteral(".png"));
-        item.HCD = ctx.disc.State(safe + QStringLiteral(".png"));
-        item.HBP = ctx.banner.State(safe + QStringLiteral(".png"));
-        item.HFC = ctx.poster.State(safe + QStringLiteral("L.jpg"));
+    case gdbMoviesCollections:
         item.Add = GetTMDBID(item.Name, QString());
         break;
-    }
-    case gdbMusic: {
-        const QString safe = SafeFileName(item.Name, TSafeMode::FileName);
-        item.HCA = ctx.clearArt.State(safe + QStringLiteral(".png"));
-        item.HBP = ctx.banner.State(safe + QStringLiteral(".png"));
+    case gdbMusic:
         item.HFA = ctx.backgrounds.Count(safe);
         if (Youtube)
             item.HYT = GetDownload(item.Name, YoutubeDefDownload, ctx.kind) ? cVideoDownload : cVideoSkip;
         break;
-    }
     case gdbMusicAlbums: {
         const QString artist = row.Text(1);
         const QString album = row.Text(2);
-        item.HCD = ctx.disc.State(SafeFileName(item.Name, TSafeMode::FileName) + QStringLiteral(".png"));
         item.HFC = FakeState(ctx.fakeState, item.Name, ctx.kind);
         item.Add = QString(artist).replace(QLatin1Char('|'), QLatin1Char('_')) + QLatin1Char('|') + album;
         if (ctx.pass == TReadPass::First && MusicAfromT)
@@ -586,9 +610,7 @@ TDBData ReadCatalogMovie(QXmlStreamReader &xml, const TReadContext &ctx)
     if (item.ID.isEmpty())
         return item;
     info = orNoValue(certification) + QLatin1Char(' ') + info + QLatin1Char(' ') + orNoValue(channels);
-    item.HCA = ctx.clearArt.State(item.ID + QStringLiteral(".png"));
-    item.HCL = ctx.logo.State(item.ID + QStringLiteral(".png"));
-    item.HCD = ctx.disc.State(item.ID + QStringLiteral(".png"));
+    ctx.SetPictureStates(item, QString());
     item.Add = (item.Add + QLatin1Char('|') + info + QLatin1Char(' ') + studios).trimmed();
     item.Year = YearOrEmpty(item.Year);
     return item;
@@ -602,8 +624,9 @@ bool ReadCatalog(const QString &path, TItemList &list)
     if (!file.open(QIODevice::ReadOnly))
         throw ECatalogError(file.errorString().toStdString());
     const TListUpdate update(list);
+    // A catalog tells of no banner and no fake disc.
     TReadContext ctx(gdbMovies, TReadPass::First);
-    ctx.banner = TPictureFolder();
+    ctx.Without(&TDBData::HBP);
     bool added = false;
     QXmlStreamReader xml(&file);
     static const QStringList contents = {QStringLiteral("AntMovieCatalog"), QStringLiteral("Catalog"),
