@@ -129,6 +129,19 @@ qint64 TFixtureDB::Insert(const QString &table, const QStringList &columns, cons
     return sqlite3_last_insert_rowid(m_db);
 }
 
+QStringList TFixtureDB::Column(const QString &sql)
+{
+    sqlite3_stmt *statement = Prepared(sql);
+    QStringList values;
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
+        values << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
+    sqlite3_reset(statement);
+    if (rc != SQLITE_DONE)
+        Fail(QStringLiteral("query ") + sql);
+    return values;
+}
+
 void TFixtureDB::Begin()
 {
     Exec(QStringLiteral("BEGIN"));

@@ -44,6 +44,9 @@ public:
     // prepared, so generators can insert many rows quickly.
     qint64 Insert(const QString &table, const QStringList &columns, const QVariantList &values);
 
+    // The first column of every row of a query, as text.
+    QStringList Column(const QString &sql);
+
     // Groups many inserts into one transaction (generators).
     void Begin();
     void Commit();

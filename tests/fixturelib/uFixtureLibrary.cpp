@@ -351,24 +351,109 @@ QList<int> GenerateTVSeries(TTVSeriesDB &db, int count, const QString &importPat
     return ids;
 }
 
+namespace {
+
+QStringList CollectionsOf(int movie)
+{
+    if (movie % 97 == 0)
+        return {QStringLiteral("unknown")};
+    if (movie % 89 == 0)
+        return {QStringLiteral(" ")};
+    if (movie % 83 == 0)
+        return {QStringLiteral("\u00BB Hidden")};
+    if (movie % 10 == 0)
+        return {QStringLiteral("Collection %1").arg(movie / 100)};
+    return {};
+}
+
+QString MovieTitle(int movie)
+{
+    return QStringLiteral("Movie %1").arg(movie, 5, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
 void GenerateMovingPictures(TMovingPicturesDB &db, int count, const QString &movieRoot)
 {
     db.Begin();
     for (int m = 1; m <= count; ++m) {
-        const QString title = QStringLiteral("Movie %1").arg(m, 5, 10, QLatin1Char('0'));
+        const QString title = MovieTitle(m);
         TMPMovie movie;
         movie.imdb = QStringLiteral("tt%1").arg(1000000 + m);
         movie.title = title;
         movie.year = 1970 + m % 50;
         movie.certification = QStringLiteral("PG-13");
         movie.studios = {QStringLiteral("Studio %1").arg(m % 40), QStringLiteral("Pictures %1").arg(m % 17)};
-        if (m % 10 == 0)
-            movie.collections = {QStringLiteral("Collection %1").arg(m / 100)};
+        movie.collections = CollectionsOf(m);
         movie.media.push_back({QStringLiteral("%1\\%2\\%2.mkv").arg(movieRoot, title), QStringLiteral("1080p"),
                                QStringLiteral("AVC"), QStringLiteral("DTS"), QStringLiteral("5.1")});
         db.AddMovie(movie);
     }
     db.Commit();
+}
+
+void GenerateMyVideo(TMyVideoDB &db, int count, const QString &movieRoot)
+{
+    db.Begin();
+    for (int m = 1; m <= count; ++m) {
+        const QString title = MovieTitle(m);
+        TMVMovie movie;
+        movie.imdb = QStringLiteral("tt%1").arg(1000000 + m);
+        movie.title = title;
+        movie.year = 1970 + m % 50;
+        movie.mpaa = m % 4 ? QStringLiteral("PG-13") : QStringLiteral("unknown");
+        movie.studios = QStringLiteral("Studio %1 / Pictures %2").arg(m % 40).arg(m % 17);
+        movie.file = QStringLiteral("%1\\%2\\%2.mkv").arg(movieRoot, title);
+        if (m % 5)
+            movie.media = TMediaInfo{QString(), QStringLiteral("1080p"), QStringLiteral("h264"), QStringLiteral("ac3"),
+                                     QStringLiteral("5.1")};
+        movie.collections = CollectionsOf(m);
+        db.AddMovie(movie);
+    }
+    db.Commit();
+}
+
+void GenerateMvCentral(TMvCentralDB &db, int artists)
+{
+    db.Begin();
+    for (int a = 1; a <= artists; ++a) {
+        const QVariant mdId = a % 2 ? QVariant() : QVariant(QStringLiteral("%1-1111-4000-8000-000000000000").arg(a, 8, 16, QLatin1Char('0')));
+        const qint64 artist = db.AddArtist(ArtistName(a), mdId);
+        const qint64 album = db.AddAlbum(AlbumName(a, 1), QString::number(1990 + a % 30));
+        db.AddTrack(QStringLiteral("Video %1").arg(a), artist, album);
+    }
+    db.Commit();
+}
+
+TSampleLibrary BuildSampleLibrary(const QString &root, int scale)
+{
+    const QString folder = root + QStringLiteral("/mc/");
+    TSampleLibrary library;
+    library.pathMap = PathMapFor(root + QStringLiteral("/media"));
+
+    TTVSeriesDB tv(folder + QStringLiteral("TVSeriesDatabase4.db3"));
+    GenerateTVSeries(tv, scale, QStringLiteral("D:\\TV"));
+    library.seriesDB = tv.Path();
+    TMovingPicturesDB mp(folder + QStringLiteral("movingpictures.db3"));
+    GenerateMovingPictures(mp, scale * 5, QStringLiteral("D:\\Movies"));
+    library.movingPicturesDB = mp.Path();
+    TMyVideoDB mv(folder + QStringLiteral("VideoDatabaseV5.db3"));
+    GenerateMyVideo(mv, scale * 6, QStringLiteral("\\\\NAS\\Movies"));
+    library.videoDB = mv.Path();
+    TMusicDB music(folder + QStringLiteral("MusicDatabaseV13.db3"));
+    GenerateMusic(music, {scale * 2, 3, 2});
+    library.musicDB = music.Path();
+    TMvCentralDB mvc(folder + QStringLiteral("mvCentral.db3"));
+    GenerateMvCentral(mvc, scale * 3);
+    library.mvCentralDB = mvc.Path();
+
+    // The files the rows name, so that jobs walking the disk find them.
+    for (const auto &[db, sql] : {std::pair<TFixtureDB *, const char *>{&tv, "SELECT EpisodeFilename FROM local_episodes"},
+                                  {&mp, "SELECT fullpath FROM local_media"},
+                                  {&mv, "SELECT p.strPath || f.strFilename FROM files f JOIN path p ON p.idPath = f.idPath"}})
+        for (const QString &file : db->Column(QString::fromLatin1(sql)))
+            CreateMappedFile(file, library.pathMap);
+    return library;
 }
 
 } // namespace QuorFixture

@@ -172,7 +172,30 @@ QList<QPair<QString, QString>> GenerateMusic(TMusicDB &db, const TMusicScale &sc
 // seasons of two episodes on disk.  Returns the series ids.
 QList<int> GenerateTVSeries(TTVSeriesDB &db, int count, const QString &importPath, int seasons = 2);
 
-// Movies 1..N with media info, studios and a collection for every tenth.
+// Movies 1..N with media info, studios and a collection for every tenth;
+// now and then a collection the readers must leave out ("unknown", blank,
+// beginning with character 187 and a blank).
 void GenerateMovingPictures(TMovingPicturesDB &db, int count, const QString &movieRoot);
+
+// Movies 1..N as My Videos keeps them (every fifth not scanned for media
+// info), with collections like GenerateMovingPictures.
+void GenerateMyVideo(TMyVideoDB &db, int count, const QString &movieRoot);
+
+// Music videos of artists 1..N, one album each, every other artist with a
+// MusicBrainz id.
+void GenerateMvCentral(TMvCentralDB &db, int artists);
+
+// A whole database folder of a media centre, every plugin database small and
+// generated, for demos and end-to-end runs.  The media files the rows name
+// exist below <root>/media, where `pathMap` sends the Windows paths.
+struct TSampleLibrary {
+    QString pathMap;
+    QString seriesDB;
+    QString movingPicturesDB;
+    QString videoDB;
+    QString musicDB;
+    QString mvCentralDB;
+};
+TSampleLibrary BuildSampleLibrary(const QString &root, int scale = 20);
 
 } // namespace QuorFixture

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -600,6 +601,40 @@ TEST_F(DBReaderTest, BusyWhileReadingAndClearedAfterwards)
     EXPECT_TRUE(LoadDBItems(gdbMusic, list, TReadPass::First));
     EXPECT_EQ(busyAtReset, (std::vector<bool>{false, true}));
     EXPECT_FALSE(ProcessBusy) << "cleared after the failing add pass too";
+}
+
+// ---------------------------------------------------------------------------
+// A whole generated library, as the demo uses it
+
+TEST_F(DBReaderTest, GeneratedSampleLibraryReadsCompletely)
+{
+    const TSampleLibrary library = BuildSampleLibrary(Path(QStringLiteral("sample")), 4);
+    PathMap = library.pathMap;
+    Series = Movies = MoviesCollections = MoviesAddMV = Music = MusicMVC = true;
+    SeriesDB = library.seriesDB;
+    MoviesDB = library.movingPicturesDB;
+    DBsFolder = QFileInfo(library.videoDB).absolutePath();
+    MusicDB = library.musicDB;
+    MusicMVCDB = library.mvCentralDB;
+
+    struct TCount {
+        TGetDB kind;
+        int items;
+    };
+    // MyVideo holds the same movies as MovingPictures and four more; mvCentral
+    // knows four artists (and their first albums) the music database lacks.
+    for (const TCount &c : {TCount{gdbSeries, 4}, TCount{gdbMovies, 24}, TCount{gdbMoviesCollections, 1},
+                            TCount{gdbMusic, 12}, TCount{gdbMusicAlbums, 28}}) {
+        TItemList list;
+        EXPECT_TRUE(LoadDBItems(c.kind, list, TReadPass::First)) << KindTag[c.kind].toStdString();
+        EXPECT_EQ(list.Count(), c.items) << KindTag[c.kind].toStdString();
+        if (c.kind == gdbSeries || c.kind == gdbMovies) {
+            for (const TDBData &item : Items(list))
+                EXPECT_TRUE(QFileInfo::exists(item.FName)) << item.FName.toStdString();
+        }
+    }
+    for (const QString &line : Logged())
+        EXPECT_FALSE(line.startsWith(QStringLiteral("E "))) << line.toStdString();
 }
 
 } // namespace
