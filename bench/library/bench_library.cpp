@@ -30,7 +30,9 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#ifdef __GLIBC__
 #include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -68,10 +70,15 @@ TOptions ParseOptions(const QStringList &arguments)
 // Keeps the column reads from being optimised away.
 volatile size_t gSink = 0;
 
+// Bytes the allocator has handed out; -1 where the C library cannot tell.
 qint64 HeapInUse()
 {
+#ifdef __GLIBC__
     const struct mallinfo2 info = mallinfo2();
     return qint64(info.uordblks + info.hblkhd);
+#else
+    return -1;
+#endif
 }
 
 // The best of `rounds` runs, in milliseconds.
@@ -267,7 +274,6 @@ int main(int argc, char **argv)
                     static_cast<long long>(rows), present);
 
         list.Clear();
-        malloc_trim(0);
         const qint64 before = HeapInUse();
         LoadDBItems(run->kind, list, TReadPass::First);
         const qint64 heap = HeapInUse() - before;

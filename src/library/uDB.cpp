@@ -20,9 +20,14 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cxxabi.h>
+#include <cstdlib>
 #include <memory>
 #include <typeinfo>
+
+#if __has_include(<cxxabi.h>)
+#include <cxxabi.h>
+#define QUOR_HAVE_CXXABI 1
+#endif
 #include <vector>
 
 namespace {
@@ -119,11 +124,16 @@ const QString cNoValue = QStringLiteral(R"(" ")");
 // The class name of an exception for the log, without namespaces.
 QString ExceptionClass(const std::exception &error)
 {
-    const char *mangled = typeid(error).name();
+    const char *raw = typeid(error).name();
+#ifdef QUOR_HAVE_CXXABI
     int status = 0;
-    char *plain = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-    QString name = QString::fromLatin1(status == 0 && plain ? plain : mangled);
+    char *plain = abi::__cxa_demangle(raw, nullptr, nullptr, &status);
+    QString name = QString::fromLatin1(status == 0 && plain ? plain : raw);
     std::free(plain);
+#else
+    // MSVC names are readable already: "class ESQLiteError".
+    QString name = QString::fromLatin1(raw).section(QLatin1Char(' '), -1);
+#endif
     const qsizetype colon = name.lastIndexOf(QStringLiteral("::"));
     return colon < 0 ? name : name.mid(colon + 2);
 }
