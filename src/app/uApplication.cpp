@@ -5,6 +5,7 @@
 #include "app/uStartup.h"
 #include "common/uConst.h"
 #include "common/uLogging.h"
+#include "config/uSettings.h"
 #include "monitor/uMonitor.h"
 #include "platform/uPlatform.h"
 #include "platform/uSingleInstance.h"
@@ -87,9 +88,21 @@ int RunQuorTools(int argc, char **argv)
     QApplication application(argc, argv);
     QApplication::setApplicationName(cAppTitle);
     QApplication::setQuitOnLastWindowClosed(false);
+    // Installed before anything else can take time, so a SIGTERM during the
+    // start never kills the program half-way; it ends the normal way instead.
+    static bool terminationRequested = false;
+    Platform::InstallTerminationHandler([] {
+        terminationRequested = true;
+        ProcessRun = false;
+        if (frmMain)
+            frmMain->close();
+        QApplication::quit();
+    });
 
     // 1-2. version text, settings, log
+    LoadSettings();
     StartLog();
+    LogSettingsProblems();
     // 3. banner
     WriteLog(9, BannerLine());
     // 6. old data files, 7. start-up log rotation
@@ -103,11 +116,6 @@ int RunQuorTools(int argc, char **argv)
     Platform::TSingleInstance instance;
     QObject::connect(&instance, &Platform::TSingleInstance::MessageReceived, &window, &TfrmMain::ReceiveMessage);
     instance.Listen(Platform::ExecutablePath());
-    Platform::InstallTerminationHandler([&window] {
-        ProcessRun = false;
-        window.close();
-        QApplication::quit();
-    });
 
     int exitCode = 0;
     if (AutoMode) {
@@ -123,7 +131,8 @@ int RunQuorTools(int argc, char **argv)
         }
         // 12. the message loop runs until the main window closes
         QObject::connect(&application, &QApplication::lastWindowClosed, &application, &QApplication::quit);
-        exitCode = application.exec();
+        if (!terminationRequested)
+            exitCode = application.exec();
     }
     // 13.
     StopLog();

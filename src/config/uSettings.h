@@ -43,3 +43,29 @@ const TSettingRow *FindSetting(const QString &name);
 
 // Puts every variable back to its default (used before a load and by tests).
 void ResetSettingsToDefaults();
+
+// Reads every setting from the store (the current user's registry key
+// "SOFTWARE\zkw Programs\Quor Tools" on Windows, the file
+// $XDG_CONFIG_HOME/zkw Programs/Quor Tools.conf on Linux), after moving a
+// store of the former name "Quor Downloader" into place and renaming the old
+// "Yotube..." values; writes Version.  A missing value, or one stored with
+// another type than its row's, leaves the default.  Runs before the log starts:
+// what it has to report waits for LogSettingsProblems().  The personal key
+// comes from the credential store (config/uCredentials.h); a scrambled value
+// in the settings file is used instead when no store answers, and wins when
+// one does (only a save that found no store writes it, so it is the newer),
+// moving into the store on the way.
+void LoadSettings();
+
+// Writes the lines LoadSettings() kept for the log (skipped values and the
+// like), once; start-up calls it right after StartLog().
+void LogSettingsProblems();
+
+// Writes Version and every setting in table order (flags as 1 / 0; the personal
+// key to the credential store, or scrambled into the settings file when no
+// store answers), then writes or removes the autostart entry.  False when the
+// store could not be opened or written.
+bool SaveSettings();
+
+// The Version value: the version text + " " + the build tag.
+QString SettingsVersion();

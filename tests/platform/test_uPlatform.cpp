@@ -44,15 +44,13 @@ TEST_F(PlatformTest, ProgramFilesLiveBesideTheExecutableWhenItsFolderIsWritable)
 {
     EXPECT_EQ(Platform::ProgramFilePath(QStringLiteral(".db3")), ProgramFolder() + QStringLiteral("/QuorTools.db3"));
 
-    // A read-only program folder (a system installation) moves them to the data folder.
-    const QString readOnly = Path(QStringLiteral("system/bin"));
-    QDir().mkpath(readOnly);
-    QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    Platform::SetExecutablePathForTesting(readOnly + QStringLiteral("/QuorTools"));
-    if (QFileInfo(readOnly).isWritable())
-        GTEST_SKIP() << "running as a user who can write anywhere";
+    // A program folder that cannot be written (a system installation; here a
+    // folder that does not exist, which even root cannot write into) moves
+    // them to the data folder.
+    Platform::SetExecutablePathForTesting(Path(QStringLiteral("no-such-folder/bin/QuorTools")));
     EXPECT_EQ(Platform::ProgramFilePath(QStringLiteral(".log")),
               Path(QStringLiteral("data/zkw Programs/Quor Tools/QuorTools.log")));
+    EXPECT_TRUE(QDir(Path(QStringLiteral("data/zkw Programs/Quor Tools"))).exists());
 }
 
 TEST_F(PlatformTest, SettingsFileIsOwnerOnly)

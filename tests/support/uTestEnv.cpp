@@ -2,6 +2,7 @@
 
 #include "common/uConst.h"
 #include "common/uLogging.h"
+#include "config/uCredentials.h"
 #include "config/uSettings.h"
 #include "platform/uPlatform.h"
 
@@ -25,6 +26,11 @@ void UseFolders(const QString &root)
     const QByteArray runtime = folder("runtime");
     QFile::setPermissions(QString::fromLocal8Bit(runtime), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", runtime);
+    // The user's keyring stays out of reach: no credential store in this
+    // process, and a session bus address that leads nowhere for the programs
+    // a test starts.
+    SetCredentialBackend(TCredentialBackend::None);
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + runtime + "/no-session-bus");
     folder("bin");
     Platform::SetExecutablePathForTesting(root + QStringLiteral("/bin/QuorTools"));
 }

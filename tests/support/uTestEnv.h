@@ -14,7 +14,8 @@ namespace QuorTest {
 // Points XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME, XDG_RUNTIME_DIR and
 // HOME at sub-folders of `root` and the program's "executable" at
 // root/bin/QuorTools, so program files (log, database, old data files) are
-// created in root/bin.
+// created in root/bin.  Switches the credential store off and points the
+// session bus at nothing, so no test reaches the user's keyring.
 void UseFolders(const QString &root);
 
 // Path of a file below the fixture folder (tests/fixtures).
