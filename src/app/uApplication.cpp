@@ -9,6 +9,8 @@
 #include "monitor/uMonitor.h"
 #include "platform/uPlatform.h"
 #include "platform/uSingleInstance.h"
+#include "store/uQuorDB.h"
+#include "store/uQuorDBGui.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -105,6 +107,9 @@ int RunQuorTools(int argc, char **argv)
     LogSettingsProblems();
     // 3. banner
     WriteLog(9, BannerLine());
+    // 5. the local database
+    InstallSQLCountWarningBox();
+    StartQuorDB();
     // 6. old data files, 7. start-up log rotation
     ConvertOldDataFiles();
     CheckLogRotation();

@@ -8,6 +8,7 @@
 #include "platform/uPlatform.h"
 #include "store/uFakeCDRecords.h"
 #include "store/uMusic.h"
+#include "store/uSQLite3.h"
 #include "store/uTMDB.h"
 
 #include <QDir>
@@ -17,17 +18,9 @@
 #include <QSet>
 #include <QXmlStreamReader>
 
-#include <sqlite3.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
-#include <typeinfo>
-
-#if __has_include(<cxxabi.h>)
-#include <cxxabi.h>
-#define QUOR_HAVE_CXXABI 1
-#endif
+#include <optional>
 #include <vector>
 
 namespace {
@@ -49,94 +42,10 @@ const QString cMusicAlbumsFromTracksEndSQL = QStringLiteral(R"sql())sql");
 const QString cMusicAlbumsSQL = QStringLiteral(R"sql(SELECT b.[idAlbumInfo], a.[strAlbumArtist], b.[strAlbum], b.[iYear] FROM albumartist a,albuminfo b WHERE (a.[strAlbumArtist] is not null AND Trim(a.[strAlbumArtist])<>"") AND (b.[strAlbum] is not null AND Trim(b.[strAlbum])<>"") AND Lower(b.[strArtist])=Lower(a.[strAlbumArtist]))sql");
 const QString cMvCentralAlbumsSQL = QStringLiteral(R"sql(SELECT DISTINCT (CASE WHEN b.[md_id] is null or trim(b.[md_id])="" THEN b.[id] ELSE b.[md_id] END) as ID, c.[artist] as Artist, b.[album] as Album, b.[yearreleased] as Year FROM album_info b, album_info__track_info t, artist_info__track_info a, artist_info c WHERE (b.[album] is not null AND Trim(b.[album])<>"") AND (b.[id]=t.[album_info_id] AND t.[track_info_id] = a.[track_info_id] AND a.[artist_info_id] = c.[id]) AND (c.[artist] is not null AND Trim(c.[artist])<>"") GROUP BY c.artist, b.album)sql");
 
-// One read-only connection to a media-centre database and one statement on
-// it.  The media centre may use the file meanwhile; the read never writes.
-class ESQLiteError : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};
-
-class TLibraryRow
-{
-public:
-    explicit TLibraryRow(sqlite3_stmt *statement)
-        : m_statement(statement)
-    {
-    }
-    // The column's value as text; empty for NULL and for a column the
-    // statement does not have.
-    QString Text(int column) const
-    {
-        if (column >= sqlite3_column_count(m_statement))
-            return QString();
-        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
-        return text ? QString::fromUtf8(text, sqlite3_column_bytes(m_statement, column)) : QString();
-    }
-
-private:
-    sqlite3_stmt *m_statement;
-};
-
-class TLibraryQuery
-{
-public:
-    TLibraryQuery(const QString &path, const QString &sql)
-    {
-        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-            Fail();
-        if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &m_statement, nullptr) != SQLITE_OK)
-            Fail();
-    }
-    ~TLibraryQuery()
-    {
-        sqlite3_finalize(m_statement);
-        sqlite3_close(m_db);
-    }
-    TLibraryQuery(const TLibraryQuery &) = delete;
-    TLibraryQuery &operator=(const TLibraryQuery &) = delete;
-
-    bool Next()
-    {
-        const int rc = sqlite3_step(m_statement);
-        if (rc == SQLITE_ROW)
-            return true;
-        if (rc != SQLITE_DONE)
-            Fail();
-        return false;
-    }
-    TLibraryRow Row() const { return TLibraryRow(m_statement); }
-
-private:
-    [[noreturn]] void Fail() const
-    {
-        throw ESQLiteError(m_db ? sqlite3_errmsg(m_db) : "out of memory");
-    }
-    sqlite3 *m_db = nullptr;
-    sqlite3_stmt *m_statement = nullptr;
-};
-
 // Five quoted blanks: the info text of a movie whose media is not scanned yet.
 const QString cNoInfo = QStringLiteral(R"(" " " " " " " " " ")");
 // One quoted blank: a catalog value that is missing.
 const QString cNoValue = QStringLiteral(R"(" ")");
-
-// The class name of an exception for the log, without namespaces.
-QString ExceptionClass(const std::exception &error)
-{
-    const char *raw = typeid(error).name();
-#ifdef QUOR_HAVE_CXXABI
-    int status = 0;
-    char *plain = abi::__cxa_demangle(raw, nullptr, nullptr, &status);
-    QString name = QString::fromLatin1(status == 0 && plain ? plain : raw);
-    std::free(plain);
-#else
-    // MSVC names are readable already: "class ESQLiteError".
-    QString name = QString::fromLatin1(raw).section(QLatin1Char(' '), -1);
-#endif
-    const qsizetype colon = name.lastIndexOf(QStringLiteral("::"));
-    return colon < 0 ? name : name.mid(colon + 2);
-}
 
 // The media centre stores Windows paths; their delimiter is the backslash
 // whatever system reads them.
@@ -426,7 +335,7 @@ QString MoviesAdd(const QString &internalId, const QString &info, const QString 
     return (add + QLatin1Char(' ') + QuotedStudios(studios)).trimmed();
 }
 
-void FillItem(const TReadContext &ctx, const TLibraryRow &row, TDBData &item)
+void FillItem(const TReadContext &ctx, const TSQLite3Statement &row, TDBData &item)
 {
     // Series and movies name their pictures by ID; the others need the name
     // made safe for a file name.
@@ -435,15 +344,15 @@ void FillItem(const TReadContext &ctx, const TLibraryRow &row, TDBData &item)
     ctx.SetPictureStates(item, safe);
     switch (ctx.kind) {
     case gdbSeries:
-        item.Add = row.Text(2);
-        item.Year = row.Text(3).trimmed();
-        item.FName = SeriesFolderOf(row.Text(4), row.Text(5));
+        item.Add = row.ColumnText(2);
+        item.Year = row.ColumnText(3).trimmed();
+        item.FName = SeriesFolderOf(row.ColumnText(4), row.ColumnText(5));
         break;
     case gdbMovies:
         item.HFC = FakeState(ctx.fakeState, item.ID, ctx.kind);
-        item.Add = MoviesAdd(row.Text(2), row.Text(3), row.Text(4).trimmed());
-        item.Year = row.Text(5).trimmed();
-        item.FName = Platform::LocalPath(row.Text(6).trimmed());
+        item.Add = MoviesAdd(row.ColumnText(2), row.ColumnText(3), row.ColumnText(4).trimmed());
+        item.Year = row.ColumnText(5).trimmed();
+        item.FName = Platform::LocalPath(row.ColumnText(6).trimmed());
         break;
     case gdbMoviesCollections:
         item.Add = GetTMDBID(item.Name, QString());
@@ -454,15 +363,15 @@ void FillItem(const TReadContext &ctx, const TLibraryRow &row, TDBData &item)
             item.HYT = GetDownload(item.Name, YoutubeDefDownload, ctx.kind) ? cVideoDownload : cVideoSkip;
         break;
     case gdbMusicAlbums: {
-        const QString artist = row.Text(1);
-        const QString album = row.Text(2);
+        const QString artist = row.ColumnText(1);
+        const QString album = row.ColumnText(2);
         item.HFC = FakeState(ctx.fakeState, item.Name, ctx.kind);
         item.Add = QString(artist).replace(QLatin1Char('|'), QLatin1Char('_')) + QLatin1Char('|') + album;
         if (ctx.pass == TReadPass::First && MusicAfromT)
-            item.HFA = row.Text(0);
+            item.HFA = row.ColumnText(0);
         item.HAC = ctx.albumCover.State(SafeFileName(artist + QLatin1Char('-') + album, TSafeMode::FileName)
                                         + QStringLiteral("L.jpg"));
-        item.Year = row.Text(3).trimmed();
+        item.Year = row.ColumnText(3).trimmed();
         break;
     }
     default:
@@ -512,21 +421,25 @@ bool ReadSource(const TDBSource &source, TGetDB kind, TReadPass pass, TItemList 
         names = NamesOf(list);
     int added = 0;
 
-    std::unique_ptr<TLibraryQuery> query;
+    // Its own connection, read-only: the media centre may use the file
+    // meanwhile, and nothing here may change it.
+    std::unique_ptr<TSQLite3Database> db;
+    std::optional<TSQLite3Statement> query;
     try {
-        query = std::make_unique<TLibraryQuery>(source.path, source.sql);
+        db = std::make_unique<TSQLite3Database>(source.path, TSQLiteOpen::ReadOnly);
+        query.emplace(db->Prepare(source.sql));
     } catch (const std::exception &error) {
-        WriteLog(3, QStringLiteral("Open ") + source.path + QStringLiteral(" failed ") + ExceptionClass(error)
+        WriteLog(3, QStringLiteral("Open ") + source.path + QStringLiteral(" failed ") + ExceptionClassName(error)
                         + QLatin1Char(' ') + QString::fromUtf8(error.what()));
         return false;
     }
     try {
-        while (query->Next()) {
-            const TLibraryRow row = query->Row();
+        while (query->Step()) {
+            const TSQLite3Statement &row = *query;
             TDBData item;
-            item.ID = row.Text(0);
-            item.Name = kind == gdbMusicAlbums ? (row.Text(1) + ctx.separator + row.Text(2)).trimmed()
-                                               : row.Text(1).trimmed();
+            item.ID = row.ColumnText(0);
+            item.Name = kind == gdbMusicAlbums ? (row.ColumnText(1) + ctx.separator + row.ColumnText(2)).trimmed()
+                                               : row.ColumnText(1).trimmed();
             if (kind == gdbMusic || kind == gdbMusicAlbums)
                 item.ID = GetMID(item.Name, item.ID, kind);
             FillItem(ctx, row, item);
@@ -541,7 +454,7 @@ bool ReadSource(const TDBSource &source, TGetDB kind, TReadPass pass, TItemList 
             ++added;
         }
     } catch (const std::exception &error) {
-        WriteLog(3, QStringLiteral("Select from ") + source.path + QStringLiteral(" failed ") + ExceptionClass(error)
+        WriteLog(3, QStringLiteral("Select from ") + source.path + QStringLiteral(" failed ") + ExceptionClassName(error)
                         + QLatin1Char(' ') + QString::fromUtf8(error.what()));
         return false;
     }
@@ -684,7 +597,7 @@ bool LoadCatalogItems(TGetDB Kind, TItemList &Tree)
     try {
         result = ReadCatalog(path, Tree);
     } catch (const std::exception &error) {
-        WriteLog(3, QStringLiteral("Open ") + path + QStringLiteral(" failed ") + ExceptionClass(error)
+        WriteLog(3, QStringLiteral("Open ") + path + QStringLiteral(" failed ") + ExceptionClassName(error)
                         + QLatin1Char(' ') + QString::fromUtf8(error.what()));
         result = false;
     }

@@ -112,8 +112,25 @@ protected:
         return false;
     }
 
+    // Whether the process catches SIGTERM yet (its handler is installed only
+    // after the start-up steps and the window); a signal before that would
+    // end it the default way.
+    static bool CatchesSigterm(qint64 pid)
+    {
+        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+        if (!status.open(QIODevice::ReadOnly))
+            return false;
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("SigCgt:"))
+                return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1;
+        return false;
+    }
+
     void Terminate(QProcess *process)
     {
+        QDeadlineTimer deadline(15000);
+        while (!CatchesSigterm(process->processId()) && !deadline.hasExpired())
+            QThread::msleep(10);
         ::kill(pid_t(process->processId()), SIGTERM);
         ASSERT_TRUE(process->waitForFinished(15000));
         EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
@@ -235,6 +252,28 @@ TEST_F(StartupTest, BannerLineOpensTheLog)
         R"(^# \d\d-\d\d-\d{4} \d\d:\d\d:\d\d\.\d{3} Quor Tools :: 1\.0 build \d+ \S+ \[M-O\] \d{4}-\d\d-\d\d \d\d:\d\d:\d\d GMT$)"));
     EXPECT_TRUE(banner.match(lines[1]).hasMatch()) << qPrintable(lines[1]);
     EXPECT_TRUE(lines.last().endsWith(QStringLiteral("Log ended...")));
+}
+
+TEST_F(StartupTest, TheLocalDatabaseIsCreatedThenCheckedAndABadOneDoesNotStopTheStart)
+{
+    const QString folder = QFileInfo(m_program).absolutePath();
+    const QString database = folder + QStringLiteral("/QuorTools.db3");
+    ASSERT_EQ(Run(m_program, {QStringLiteral("/auto")}).exitCode, 0);
+    EXPECT_TRUE(QFile::exists(database));
+    EXPECT_TRUE(LogHas(m_program, QStringLiteral("# QuorTools DB initialized.")));
+    EXPECT_FALSE(LogHas(m_program, QStringLiteral("# QuorTools DB Integrity check...")));
+
+    ASSERT_EQ(Run(m_program, {QStringLiteral("/auto")}).exitCode, 0);
+    EXPECT_TRUE(LogHas(m_program, QStringLiteral("# QuorTools DB Integrity check...")));
+
+    QFile::remove(database + QStringLiteral("-wal"));
+    QFile::remove(database + QStringLiteral("-shm"));
+    WriteFile(database, QByteArray(4096, 'x'));
+    ASSERT_EQ(Run(m_program, {QStringLiteral("/auto")}).exitCode, 0);
+    const QStringList lines = LogLines(LogOf(m_program));
+    EXPECT_FALSE(lines.filter(QStringLiteral("# QuorTools DB initialized failed.")).isEmpty());
+    EXPECT_TRUE(lines.filter(QStringLiteral("# QuorTools DB initialized failed.")).first().startsWith(QStringLiteral("E ")));
+    EXPECT_TRUE(LogHas(m_program, QStringLiteral("# Automatic mode complete...")));
 }
 
 TEST_F(StartupTest, AutomationRunsWithoutADisplayButTheWindowNeedsOne)

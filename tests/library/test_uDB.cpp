@@ -8,6 +8,9 @@
 #include "fixturelib/uFixtureLibrary.h"
 #include "library/uItemList.h"
 #include "library/uReaderTest.h"
+#include "store/uFakeCDRecords.h"
+#include "store/uMusic.h"
+#include "store/uTMDB.h"
 
 #include <QDir>
 #include <QFile>
@@ -601,6 +604,78 @@ TEST_F(DBReaderTest, BusyWhileReadingAndClearedAfterwards)
     EXPECT_TRUE(LoadDBItems(gdbMusic, list, TReadPass::First));
     EXPECT_EQ(busyAtReset, (std::vector<bool>{false, true}));
     EXPECT_FALSE(ProcessBusy) << "cleared after the failing add pass too";
+}
+
+// ---------------------------------------------------------------------------
+// What the local store knows replaces or adds to what the databases say.
+
+TEST_F(DBReaderTest, ValuesFromTheLocalStore)
+{
+    TMusicDB music(DB(QStringLiteral("MusicDatabaseV13.db3")));
+    for (const char *artist : {"Coldplay", "Madonna"}) {
+        music.AddAlbumArtist(QString::fromUtf8(artist));
+        music.AddTrack({{QString::fromUtf8(artist)}, {QString::fromUtf8(artist)}, QStringLiteral("Hits"),
+                        QStringLiteral("One"), 2001, 2, QString()});
+    }
+    music.Close();
+    TMovingPicturesDB mp(DB(QStringLiteral("movingpictures.db3")));
+    for (const char *imdb : {"tt0078748", "tt0113277"}) {
+        TMPMovie movie;
+        movie.imdb = QString::fromUtf8(imdb);
+        movie.title = QString::fromUtf8(imdb);
+        movie.collections = {QStringLiteral("Star Wars"), QStringLiteral("Alien Collection")};
+        mp.AddMovie(movie);
+    }
+    mp.Close();
+    Music = Movies = MoviesCollections = Youtube = FakeCD = FakeCDMusic = true;
+    MusicMVC = false;
+    MusicDB = music.Path();
+    MoviesDB = mp.Path();
+
+    // Keys are names trimmed and lower-cased.
+    const QString coldplayId = QStringLiteral("cc197bad-dc9c-440d-a5b5-d52ba2e14234");
+    const QString hitsId = QStringLiteral("1dc4c347-a1db-32aa-b14f-bc9cc507b843");
+    SetMID(QStringLiteral(" COLDPLAY"), coldplayId, gdbMusic);
+    SetDownload(QStringLiteral("coldplay"), false, gdbMusic);
+    SetMID(QStringLiteral("coldplay - hits"), hitsId, gdbMusicAlbums);
+    RecordFakeCD(QStringLiteral("Madonna - Hits"), gdbMusicAlbums);
+    RecordFakeCD(QStringLiteral("tt0113277"), gdbMovies);
+    SetTMDBID(QStringLiteral("star wars"), QStringLiteral("10"));
+
+    TItemList artists, albums, movies, collections;
+    EXPECT_TRUE(LoadDBItems(gdbMusic, artists, TReadPass::First));
+    const std::vector<TDBData> expectedArtists = {
+        {.ID = coldplayId, .Name = QStringLiteral("Coldplay"), .HYT = QStringLiteral("-")},
+        {.ID = QStringLiteral("2"), .Name = QStringLiteral("Madonna"), .HYT = QStringLiteral("D")},
+    };
+    EXPECT_EQ(Items(artists), expectedArtists);
+    // A stored id replaces the disc count as ID; HFA keeps the count.
+    EXPECT_TRUE(LoadDBItems(gdbMusicAlbums, albums, TReadPass::First));
+    const std::vector<TDBData> expectedAlbums = {
+        {.ID = hitsId, .Name = QStringLiteral("Coldplay - Hits"), .HFC = QStringLiteral("-"), .HFA = QStringLiteral("2"),
+         .Add = QStringLiteral("Coldplay|Hits"), .Year = QStringLiteral("2001")},
+        {.ID = QStringLiteral("2"), .Name = QStringLiteral("Madonna - Hits"), .HFC = QStringLiteral("OK"),
+         .HFA = QStringLiteral("2"), .Add = QStringLiteral("Madonna|Hits"), .Year = QStringLiteral("2001")},
+    };
+    EXPECT_EQ(Sorted(Items(albums)), expectedAlbums);
+    // The fake-disc state needs both switches.
+    EXPECT_TRUE(LoadDBItems(gdbMovies, movies, TReadPass::First));
+    EXPECT_EQ(movies.Item(0).HFC, QString());
+    FakeCDMovies = true;
+    EXPECT_TRUE(LoadDBItems(gdbMovies, movies, TReadPass::First));
+    EXPECT_EQ(movies.Item(0).HFC, QStringLiteral("-"));
+    EXPECT_EQ(movies.Item(1).HFC, QStringLiteral("OK"));
+    // A collection's TMDB id goes to Add.
+    EXPECT_TRUE(LoadDBItems(gdbMoviesCollections, collections, TReadPass::First));
+    const std::vector<TDBData> expectedCollections = {
+        {.ID = QStringLiteral("-"), .Name = QStringLiteral("Alien Collection")},
+        {.ID = QStringLiteral("-"), .Name = QStringLiteral("Star Wars"), .Add = QStringLiteral("10")},
+    };
+    EXPECT_EQ(Sorted(Items(collections)), expectedCollections);
+    // Without the music-video feature there is no flag at all.
+    Youtube = false;
+    EXPECT_TRUE(LoadDBItems(gdbMusic, artists, TReadPass::First));
+    EXPECT_EQ(artists.Item(1).HYT, QString());
 }
 
 // ---------------------------------------------------------------------------

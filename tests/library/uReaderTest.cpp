@@ -1,10 +1,12 @@
 #include "library/uReaderTest.h"
 
+#include "common/uConst.h"
 #include "common/uLogging.h"
 #include "config/uSettings.h"
 #include "fixturelib/uFixtureLibrary.h"
 #include "library/uItemList.h"
 #include "platform/uPlatform.h"
+#include "store/uQuorDB.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,12 +16,21 @@ namespace QuorTest {
 void TReaderTest::SetUp()
 {
     TIsolatedTest::SetUp();
+    // The program's own store, empty, beside the private executable.
+    DBFileName = Platform::ProgramFilePath(QStringLiteral(".db3"));
+    ASSERT_TRUE(DBInit());
     auto settings = Platform::OpenSettings();
     settings->setValue(QStringLiteral("log/Logging"), 1);
     settings->setValue(QStringLiteral("log/Debug"), 4);
     Platform::CommitSettings(*settings);
     ASSERT_TRUE(StartLog());
     PathMap = QuorFixture::PathMapFor(Path(QStringLiteral("media")));
+}
+
+void TReaderTest::TearDown()
+{
+    DBFileName = cDBFileName;
+    TIsolatedTest::TearDown();
 }
 
 QStringList TReaderTest::Logged() const

@@ -1,7 +1,8 @@
 #pragma once
 // Shared set-up of the reader tests: a private folder with the media centre's
-// databases below it, PathMap pointing the Windows roots there, and the log
-// on at full detail so the reader's lines can be checked.
+// databases below it, an empty local store, PathMap pointing the Windows
+// roots there, and the log on at full detail so the reader's lines can be
+// checked.
 
 #include "library/uDBData.h"
 #include "support/uTestEnv.h"
@@ -20,6 +21,7 @@ class TReaderTest : public TIsolatedTest
 {
 protected:
     void SetUp() override;
+    void TearDown() override;
 
     // The log's lines since the start, each as marker + blank + text (no time).
     QStringList Logged() const;

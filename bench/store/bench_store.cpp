@@ -1,0 +1,180 @@
+// What a look-up in the local store costs, next to the bare SQLite calls of
+// the same query on the same file.  The library reader asks GetMID for every
+// artist and album, each time opening and closing the database.
+//
+//   bench_store [rounds]    (default 2000 look-ups per figure)
+#include "common/uLogging.h"
+#include "platform/uPlatform.h"
+#include "store/uFakeCDRecords.h"
+#include "store/uMusic.h"
+#include "store/uQuorDB.h"
+#include "store/uSQLite3.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr int cStoreRows = 50000;
+constexpr int cOldSections = 20000;
+
+QString artist(int i)
+{
+    return QStringLiteral("artist %1").arg(i);
+}
+
+QString mid(int i, int generation = 0)
+{
+    return QStringLiteral("%1-%2").arg(generation, 4, 10, QLatin1Char('0')).arg(i, 31, 10, QLatin1Char('0'));
+}
+
+struct TFigure {
+    double median = 0;
+    double p90 = 0;
+};
+
+TFigure figureOf(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return {times[times.size() / 2], times[times.size() * 9 / 10]};
+}
+
+// Runs the actions in turn, `rounds` times each, and returns for each the
+// median and 90th percentile in microseconds.  Taking turns lets the noise
+// of a shared machine fall on all of them alike.
+std::vector<TFigure> measure(int rounds, const std::vector<std::function<void(int)>> &actions)
+{
+    std::vector<std::vector<double>> times(actions.size());
+    QElapsedTimer clock;
+    for (int i = 0; i < rounds; ++i) {
+        for (size_t a = 0; a < actions.size(); ++a) {
+            clock.start();
+            actions[a](i);
+            times[a].push_back(double(clock.nsecsElapsed()) / 1000.0);
+        }
+    }
+    std::vector<TFigure> figures;
+    for (const std::vector<double> &series : times)
+        figures.push_back(figureOf(series));
+    return figures;
+}
+
+void print(const char *what, const TFigure &figure)
+{
+    std::printf("  %-58s median %9.1f us   p90 %9.1f us\n", what, figure.median, figure.p90);
+}
+
+// The same query as GetMID, through nothing but the C library.
+QString bareSelect(const QByteArray &file, const QString &key)
+{
+    sqlite3 *db = nullptr;
+    QString result;
+    if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *statement = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT MID FROM Artists WHERE Artist = ?;", -1, &statement, nullptr) == SQLITE_OK) {
+            const QByteArray utf8 = key.toUtf8();
+            sqlite3_bind_text(statement, 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+            while (sqlite3_step(statement) == SQLITE_ROW)
+                result = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return result;
+}
+
+void fillStore()
+{
+    TSQLite3Database db(DBFileName, TSQLiteOpen::ReadWrite);
+    db.BeginTransaction();
+    TSQLite3Statement insert = db.Prepare(QStringLiteral("INSERT INTO Artists (Artist, MID) VALUES (?, ?);"));
+    for (int i = 0; i < cStoreRows; ++i) {
+        insert.Reset();
+        insert.BindAll({artist(i), mid(i)});
+        insert.Execute();
+    }
+    db.Commit();
+}
+
+void writeOldFile()
+{
+    QByteArray content;
+    for (int i = 0; i < cOldSections; ++i)
+        content += "[old artist " + QByteArray::number(i) + "]\r\nMID=" + mid(i, 9).toLatin1() + "\r\nDownload=1\r\n";
+    QFile file(OldDataFile(QStringLiteral(".martistid")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(file.fileName()));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    const int rounds = argc > 1 ? std::max(11, atoi(argv[1])) : 2000;
+    QTemporaryDir folder;
+    Platform::SetExecutablePathForTesting(folder.filePath(QStringLiteral("QuorTools")));
+    DBFileName = Platform::ProgramFilePath(QStringLiteral(".db3"));
+    if (!DBInit()) {
+        std::fprintf(stderr, "cannot create %s\n", qPrintable(DBFileName));
+        return 1;
+    }
+    fillStore();
+    DBInit(); // as at a start: the check, and everything written through to the file
+    const QByteArray file = QFile::encodeName(DBFileName);
+    QRandomGenerator random(42);
+    const auto anyArtist = [&random] { return artist(int(random.bounded(cStoreRows))); };
+    const auto nobody = [](int i) { return QStringLiteral("nobody %1").arg(i); };
+
+    std::printf("Local store, %d rows in Artists, SQLite %s, %d rounds per figure\n", cStoreRows,
+                qPrintable(TSQLite3Database::LibraryVersion()), rounds);
+
+    const auto hit = [&](int) { GetMID(anyArtist(), QStringLiteral("-"), gdbMusic); };
+    const auto miss = [&](int i) { GetMID(nobody(i), QStringLiteral("-"), gdbMusic); };
+
+    std::printf("look-ups without an old id file:\n");
+    const std::vector<TFigure> plain = measure(rounds, {[&](int) { bareSelect(file, anyArtist()); },
+                                                        [&](int i) { bareSelect(file, nobody(i)); }, hit, miss});
+    print("bare open_v2 + prepare + step + close, hit", plain[0]);
+    print("bare open_v2 + prepare + step + close, miss", plain[1]);
+    print("GetMID hit", plain[2]);
+    print("GetMID miss", plain[3]);
+
+    std::printf("look-ups with an old id file of %d sections:\n", cOldSections);
+    writeOldFile();
+    QElapsedTimer firstClock;
+    firstClock.start();
+    GetMID(nobody(-1), QStringLiteral("-"), gdbMusic);
+    std::printf("  %-58s %9.1f us\n", "first GetMID miss (reads the old file once)",
+                double(firstClock.nsecsElapsed()) / 1000.0);
+    const std::vector<TFigure> withOld = measure(
+        rounds, {[&](int) { bareSelect(file, anyArtist()); }, hit, miss,
+                 [&](int i) { GetMID(QStringLiteral("old artist %1").arg(i % cOldSections), QStringLiteral("-"), gdbMusic); }});
+    print("bare open_v2 + prepare + step + close, hit", withOld[0]);
+    print("GetMID hit", withOld[1]);
+    print("GetMID miss (not in the old file either)", withOld[2]);
+    print("GetMID of an old entry (copied over on its first look-up)", withOld[3]);
+
+    std::printf("writes:\n");
+    const std::vector<TFigure> writes =
+        measure(rounds, {[&](int) { SetMID(anyArtist(), mid(1, 1), gdbMusic); },
+                         [&](int i) { SetMID(QStringLiteral("new %1").arg(i), mid(i, 2), gdbMusic); }});
+    print("SetMID upsert of an existing artist", writes[0]);
+    print("SetMID upsert of a new artist", writes[1]);
+
+    std::printf("ratios (goal: look-up <= 3.0 x bare; miss with the old file <= hit):\n");
+    std::printf("  GetMID hit / bare hit                       %5.2f\n", plain[2].median / plain[0].median);
+    std::printf("  GetMID miss / bare miss                     %5.2f\n", plain[3].median / plain[1].median);
+    std::printf("  GetMID miss with old file / GetMID hit      %5.2f\n", withOld[2].median / withOld[1].median);
+    return 0;
+}

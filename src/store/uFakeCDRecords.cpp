@@ -1,0 +1,57 @@
+#include "store/uFakeCDRecords.h"
+
+#include "config/uSettings.h"
+#include "store/uIniFile.h"
+#include "store/uQuorDB.h"
+
+namespace {
+
+const QString cFakeCD = QStringLiteral("FakeCD");
+const QString cType = QStringLiteral("Type");
+const QString cName = QStringLiteral("Name");
+
+// The old file holds one boolean per key in its section "FakeCD"; it is read
+// and cleaned, never added to.
+TIniFile oldFile()
+{
+    return TIniFile(OldDataFile(QStringLiteral(".fakecd")));
+}
+
+void forgetInOldFile(const QString &key)
+{
+    TIniFile old = oldFile();
+    if (old.Exists())
+        old.DeleteKey(cFakeCD, key);
+}
+
+} // namespace
+
+bool HasFakeCD(const QString &Key, TGetDB Kind)
+{
+    if (!FakeCDIgnore)
+        return false;
+    const QString key = StoreKey(Key);
+    DBSelect(cFakeCD, cName, key, cType, QString(), SQLWhere({cType}, {KindTag[Kind]}));
+    if (LastDBResult)
+        return true;
+    return oldFile().ReadBool(cFakeCD, key, false);
+}
+
+void RecordFakeCD(const QString &Key, TGetDB Kind)
+{
+    DBInsert(cFakeCD, {cType, cName}, {KindTag[Kind], StoreKey(Key)}, TSQL());
+}
+
+void ForgetFakeCD(const QString &Key, TGetDB Kind)
+{
+    const QString key = StoreKey(Key);
+    DBDeleteWhere(cFakeCD, {cType, cName}, {KindTag[Kind], key});
+    forgetInOldFile(key);
+}
+
+void ForgetFakeCDAll(const QString &Key)
+{
+    const QString key = StoreKey(Key);
+    DBDeleteWhere(cFakeCD, {cName}, {key});
+    forgetInOldFile(key);
+}

@@ -1,0 +1,188 @@
+#include "store/uMusic.h"
+
+#include "common/uTools.h"
+#include "config/uSettings.h"
+#include "store/uIniFile.h"
+#include "store/uQuorDB.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+// Artists (kind gdbMusic) and albums (every other kind) differ only in
+// these names.
+struct TMusicStore {
+    QString table;
+    QString keyField;
+    QString tag;          // Type of their Backgrounds rows
+    QString idFile;       // old id file extension
+    QString backgroundFile; // old background file extension
+};
+
+const TMusicStore &storeOf(TGetDB kind)
+{
+    static const TMusicStore artists{QStringLiteral("Artists"), QStringLiteral("Artist"), KindTag[gdbMusic],
+                                     QStringLiteral(".martistid"), QStringLiteral(".martistbg")};
+    static const TMusicStore albums{QStringLiteral("Albums"), QStringLiteral("Album"), KindTag[gdbMusicAlbums],
+                                    QStringLiteral(".malbumid"), QStringLiteral(".malbumbg")};
+    return kind == gdbMusic ? artists : albums;
+}
+
+const QString cBackgrounds = QStringLiteral("Backgrounds");
+const QString cMusicLabel = QStringLiteral("Music.MID:");
+
+// An id shorter than this is not a MusicBrainz id (a real one has 36
+// characters) but, for example, the media centre's own number.
+constexpr int cMinMIDLength = 10;
+
+void deleteIfExists(const QString &path)
+{
+    if (QFileInfo(path).isFile())
+        DeletePath(path, cMusicLabel);
+}
+
+// A picture folder below ThumbsFolder ("Music/Artists/"), with delimiters.
+QString thumbsFolder(const QString &below)
+{
+    return IncludeTrailingPathDelimiter(ThumbsFolder) + QDir::toNativeSeparators(below);
+}
+
+// Every file named `prefix` + anything + ".jpg", with `prefix` taken as
+// plain text (a "[" in an artist's name is no wildcard).  The setting part
+// of the prefix is used as it stands, the found name appended to it.
+void deleteBackgrounds(const QString &setting, const QString &safe)
+{
+    const QFileInfo mask(setting + safe + QStringLiteral("*.jpg"));
+    const QString namePrefix = mask.fileName().chopped(5);
+    const QStringList entries = QDir(mask.absolutePath()).entryList(QDir::Files | QDir::Hidden);
+    for (const QString &entry : entries)
+        if (entry.startsWith(namePrefix, Qt::CaseInsensitive) && entry.endsWith(QStringLiteral(".jpg"), Qt::CaseInsensitive))
+            deleteIfExists(setting + entry);
+}
+
+} // namespace
+
+QString GetMID(const QString &Name, const QString &Default, TGetDB Kind)
+{
+    const TMusicStore &store = storeOf(Kind);
+    const QString key = StoreKey(Name);
+    const QString result = DBSelect(store.table, store.keyField, key, QStringLiteral("MID"), Default);
+    if (LastDBResult)
+        return result;
+    const QString old = TIniFile(OldDataFile(store.idFile)).ReadString(key, QStringLiteral("MID"), Default);
+    if (old != Default) {
+        SetMID(Name, old, Kind);
+        return old;
+    }
+    return result;
+}
+
+void SetMID(const QString &Name, const QString &MID, TGetDB Kind)
+{
+    if (MID.size() < cMinMIDLength)
+        return;
+    const TMusicStore &store = storeOf(Kind);
+    const QString key = StoreKey(Name);
+    DBInsertWhere(store.table, {store.keyField, QStringLiteral("MID")}, {key, MID}, {store.keyField}, {key});
+}
+
+void DeleteMID(const QString &Name, TGetDB Kind)
+{
+    const TMusicStore &store = storeOf(Kind);
+    const QString key = StoreKey(Name);
+    DBDeleteWhere(store.table, {store.keyField}, {key});
+    DBDeleteWhere(cBackgrounds, {QStringLiteral("Type"), QStringLiteral("Name")}, {store.tag, key});
+    TIniFile old(OldDataFile(store.idFile));
+    if (old.Exists())
+        old.EraseSection(key);
+}
+
+bool GetDownload(const QString &Name, bool Default, TGetDB Kind)
+{
+    const TMusicStore &store = storeOf(Kind);
+    const QString key = StoreKey(Name);
+    const QString yes = QStringLiteral("True");
+    const QString no = QStringLiteral("False");
+    const QString text = DBSelect(store.table, store.keyField, key,
+                                  QStringLiteral("CASE WHEN Download THEN \"True\" ELSE \"False\" END"),
+                                  Default ? yes : no, QStringLiteral("Download NOT NULL"));
+    if (LastDBResult)
+        return text == yes ? true : text == no ? false : Default;
+    // Only a stored true is carried over: the second read with the opposite
+    // default tells a real value from the default.
+    const TIniFile old(OldDataFile(store.idFile));
+    const bool value = old.ReadBool(key, QStringLiteral("Download"), Default);
+    if (value && old.ReadBool(key, QStringLiteral("Download"), !Default) == value)
+        SetDownload(Name, true, Kind);
+    return value;
+}
+
+void SetDownload(const QString &Name, bool Value, TGetDB Kind)
+{
+    const TMusicStore &store = storeOf(Kind);
+    const QString key = StoreKey(Name);
+    DBUpdateWhere(store.table, {QStringLiteral("Download")}, {Value}, {store.keyField}, {key});
+}
+
+bool HasBackground(const QString &Name, const QString &Picture, TGetDB Kind)
+{
+    const TMusicStore &store = storeOf(Kind);
+    const QString key = StoreKey(Name);
+    const QString picture = StoreKey(Picture);
+    const QString none = QStringLiteral("-");
+    const bool found = DBSelectWhere(cBackgrounds, QStringLiteral("Name"), key, QStringLiteral("Picture"), none,
+                                     {QStringLiteral("Type"), QStringLiteral("Picture")}, {store.tag, picture})
+                       != none;
+    if (LastDBResult)
+        return found;
+    const bool old = TIniFile(OldDataFile(store.backgroundFile)).ReadBool(key, picture, false);
+    if (old)
+        AddBackground(Name, Picture, Kind);
+    return old;
+}
+
+void AddBackground(const QString &Name, const QString &Picture, TGetDB Kind)
+{
+    const TMusicStore &store = storeOf(Kind);
+    const QString key = StoreKey(Name);
+    DBInsertWhere(cBackgrounds, {QStringLiteral("Type"), QStringLiteral("Name"), QStringLiteral("Picture")},
+                  {store.tag, key, StoreKey(Picture)}, {QStringLiteral("Type"), QStringLiteral("Name")},
+                  {store.tag, key});
+}
+
+void DeleteMusicPictures(const TDBData &Item, TGetDB Kind)
+{
+    const QString safe = SafeFileName(Item.Name, TSafeMode::FileName);
+    if (Kind == gdbMusic) {
+        if (!MusicFolder.isEmpty())
+            deleteIfExists(IncludeTrailingPathDelimiter(MusicFolder) + safe + QStringLiteral(".png"));
+        if (!MusicFolderBanner.isEmpty())
+            deleteIfExists(IncludeTrailingPathDelimiter(MusicFolderBanner) + safe + QStringLiteral(".png"));
+        if (MusicArtist && !ThumbsFolder.isEmpty()) {
+            const QString folder = thumbsFolder(QStringLiteral("Music/Artists/"));
+            deleteIfExists(folder + safe + QStringLiteral(".jpg"));
+            deleteIfExists(folder + safe + QStringLiteral("L.jpg"));
+        }
+        if (!MusicFolderBackground.isEmpty())
+            deleteBackgrounds(MusicFolderBackground, safe);
+    } else if (Kind == gdbMusicAlbums) {
+        if (!MusicFolderAlbums.isEmpty()) {
+            const QString folder = IncludeTrailingPathDelimiter(MusicFolderAlbums);
+            deleteIfExists(folder + safe + QStringLiteral(".png"));
+            const int discs = Item.HFA.trimmed().toInt();
+            for (int i = 1; i <= discs; ++i)
+                deleteIfExists(folder + safe + QStringLiteral(".CD") + QString::number(i) + QStringLiteral(".png"));
+        }
+        if (MusicAlbumCover && !ThumbsFolder.isEmpty()) {
+            const qsizetype bar = Item.Add.indexOf(QLatin1Char('|'));
+            const QString artist = bar < 0 ? Item.Add : Item.Add.left(bar);
+            const QString album = bar < 0 ? QString() : Item.Add.mid(bar + 1);
+            const QString name = SafeFileName(artist, TSafeMode::FileName) + QLatin1Char('-')
+                                 + SafeFileName(album, TSafeMode::FileName);
+            const QString folder = thumbsFolder(QStringLiteral("Music/Albums/"));
+            deleteIfExists(folder + name + QStringLiteral(".jpg"));
+            deleteIfExists(folder + name + QStringLiteral("L.jpg"));
+        }
+    }
+}

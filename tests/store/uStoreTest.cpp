@@ -1,0 +1,87 @@
+#include "uStoreTest.h"
+
+#include "common/uLogging.h"
+#include "platform/uPlatform.h"
+#include "store/uSQLite3.h"
+
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace QuorTest {
+
+void TStoreTest::SetUp()
+{
+    TIsolatedTest::SetUp();
+    ASSERT_TRUE(StartLog());
+    LogConf.DebugLevel = 4;
+    DBFileName = Platform::ProgramFilePath(QStringLiteral(".db3"));
+    ASSERT_TRUE(DBInit());
+}
+
+void TStoreTest::TearDown()
+{
+    DBClose();
+    SetSQLCountWarning({});
+    TIsolatedTest::TearDown();
+}
+
+QStringList TStoreTest::Query(const QString &sql) const
+{
+    QStringList rows;
+    TSQLite3Database db(DBFileName);
+    TSQLite3Statement statement = db.Prepare(sql);
+    while (statement.Step()) {
+        QStringList columns;
+        for (int i = 0; i < statement.ColumnCount(); ++i)
+            columns.append(statement.ColumnIsNull(i) ? QStringLiteral("<null>") : statement.ColumnText(i));
+        rows.append(columns.join(QLatin1Char('|')));
+    }
+    return rows;
+}
+
+void TStoreTest::Exec(const QString &sql) const
+{
+    TSQLite3Database db(DBFileName, TSQLiteOpen::ReadWrite);
+    db.Execute(sql);
+}
+
+QStringList TStoreTest::Log() const
+{
+    QStringList lines;
+    // "<marker> dd-mm-yyyy hh:nn:ss.zzz <text>": the stamp is 23 characters.
+    for (const QString &line : LogLines(LogConf.LogName))
+        lines.append(line.left(2) + line.mid(26));
+    return lines;
+}
+
+QString TStoreTest::WriteOldFile(const QString &extension, const QByteArray &content) const
+{
+    const QString path = OldDataFile(extension);
+    WriteFile(path, content);
+    return path;
+}
+
+bool DropFilePermissionOverride()
+{
+    if (geteuid() != 0)
+        return true;
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    if (syscall(SYS_capget, &header, data) != 0)
+        return false;
+    for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
+        const quint32 bit = 1u << (capability % 32);
+        data[capability / 32].effective &= ~bit;
+        data[capability / 32].permitted &= ~bit;
+        data[capability / 32].inheritable &= ~bit;
+    }
+    return syscall(SYS_capset, &header, data) == 0;
+}
+
+QString StoreChildPath()
+{
+    return QStringLiteral(QUOR_STORE_CHILD);
+}
+
+} // namespace QuorTest

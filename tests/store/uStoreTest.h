@@ -1,0 +1,49 @@
+#pragma once
+// The fixture of the store tests: a fresh database beside the private
+// "executable", the log on with detail lines, and direct access to the file
+// for setting up rows and checking what the stores wrote.
+
+#include "store/uQuorDB.h"
+#include "support/uTestEnv.h"
+
+#include <QStringList>
+
+#include <ostream>
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace QuorTest {
+
+class TStoreTest : public TIsolatedTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Rows of `sql` on the database file, columns joined by "|"; NULL reads "<null>".
+    QStringList Query(const QString &sql) const;
+    // Runs `sql` on the file through a connection of its own.
+    void Exec(const QString &sql) const;
+
+    // Log lines without their time stamp: "<marker> <text>".
+    QStringList Log() const;
+    // Whether a log line reads exactly "<marker> <text>".
+    bool Logged(const QString &line) const { return Log().contains(line); }
+
+    // Writes an old ".dat" file beside the executable.
+    QString WriteOldFile(const QString &extension, const QByteArray &content) const;
+};
+
+// Removes the root user's licence to ignore file permissions from this
+// process, so that read-only files and folders behave as they do for a user.
+// Nothing to do for other users; false when the capabilities could not be dropped.
+bool DropFilePermissionOverride();
+
+// The helper program of the child-process tests.
+QString StoreChildPath();
+
+} // namespace QuorTest
