@@ -20,6 +20,7 @@
 #include "library/uItemList.h"
 #include "platform/uPlatform.h"
 #include "store/uMusic.h"
+#include "store/uQuorDB.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -170,6 +171,10 @@ int main(int argc, char **argv)
     LogConf = TLogConf{};
     LogConf.isLog = false;
     PathMap = PathMapFor(base + QStringLiteral("/media"));
+    if (!StartQuorDB()) {
+        std::fprintf(stderr, "the local store could not be created in %s\n", qPrintable(base));
+        return 1;
+    }
 
     const auto folder = [&base](const char *name) {
         const QString path = base + QStringLiteral("/art/") + QLatin1String(name);

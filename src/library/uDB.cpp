@@ -262,7 +262,9 @@ struct TReadContext {
     TReadPass pass;
     std::vector<TPicture> pictures;
     TPictureFolder albumCover;
-    bool fakeState = false;
+    // The local store's answers for the whole library, read once.
+    std::optional<TMusicLookup> music;
+    std::optional<TFakeCDLookup> fakeCDs;
     TBackgroundIndex backgrounds;
     QString separator;
 
@@ -275,10 +277,11 @@ struct TReadContext {
         for (const TPictureRule &rule : cPictureRules)
             if (rule.kind == kind)
                 pictures.push_back({&rule, TPictureFolder(*rule.folder)});
-        if (kind == gdbMovies)
-            fakeState = FakeCD && FakeCDMovies;
+        if (kind == gdbMusic || kind == gdbMusicAlbums)
+            music.emplace(kind);
+        if ((kind == gdbMovies && FakeCD && FakeCDMovies) || (kind == gdbMusicAlbums && FakeCD && FakeCDMusic))
+            fakeCDs.emplace(kind);
         if (kind == gdbMusicAlbums) {
-            fakeState = FakeCD && FakeCDMusic;
             if (!ThumbsFolder.isEmpty())
                 albumCover = TPictureFolder(IncludeTrailingPathDelimiter(ThumbsFolder) + QStringLiteral("Music")
                                             + QDir::separator() + QStringLiteral("Albums"));
@@ -309,11 +312,12 @@ struct TReadContext {
     }
 };
 
-QString FakeState(bool on, const QString &key, TGetDB kind)
+// "OK" or "-" when fake discs count for the kind, else empty.
+QString FakeState(const TReadContext &ctx, const QString &key)
 {
-    if (!on)
+    if (!ctx.fakeCDs)
         return QString();
-    return HasFakeCD(key, kind) ? cStateOK : cStateMissing;
+    return ctx.fakeCDs->Has(key) ? cStateOK : cStateMissing;
 }
 
 // The series folder: the import path plus the first folder below it that
@@ -349,7 +353,7 @@ void FillItem(const TReadContext &ctx, const TSQLite3Statement &row, TDBData &it
         item.FName = SeriesFolderOf(row.ColumnText(4), row.ColumnText(5));
         break;
     case gdbMovies:
-        item.HFC = FakeState(ctx.fakeState, item.ID, ctx.kind);
+        item.HFC = FakeState(ctx, item.ID);
         item.Add = MoviesAdd(row.ColumnText(2), row.ColumnText(3), row.ColumnText(4).trimmed());
         item.Year = row.ColumnText(5).trimmed();
         item.FName = Platform::LocalPath(row.ColumnText(6).trimmed());
@@ -360,12 +364,12 @@ void FillItem(const TReadContext &ctx, const TSQLite3Statement &row, TDBData &it
     case gdbMusic:
         item.HFA = ctx.backgrounds.Count(safe);
         if (Youtube)
-            item.HYT = GetDownload(item.Name, YoutubeDefDownload, ctx.kind) ? cVideoDownload : cVideoSkip;
+            item.HYT = ctx.music->Download(item.Name, YoutubeDefDownload) ? cVideoDownload : cVideoSkip;
         break;
     case gdbMusicAlbums: {
         const QString artist = row.ColumnText(1);
         const QString album = row.ColumnText(2);
-        item.HFC = FakeState(ctx.fakeState, item.Name, ctx.kind);
+        item.HFC = FakeState(ctx, item.Name);
         item.Add = QString(artist).replace(QLatin1Char('|'), QLatin1Char('_')) + QLatin1Char('|') + album;
         if (ctx.pass == TReadPass::First && MusicAfromT)
             item.HFA = row.ColumnText(0);
@@ -440,8 +444,8 @@ bool ReadSource(const TDBSource &source, TGetDB kind, TReadPass pass, TItemList 
             item.ID = row.ColumnText(0);
             item.Name = kind == gdbMusicAlbums ? (row.ColumnText(1) + ctx.separator + row.ColumnText(2)).trimmed()
                                                : row.ColumnText(1).trimmed();
-            if (kind == gdbMusic || kind == gdbMusicAlbums)
-                item.ID = GetMID(item.Name, item.ID, kind);
+            if (ctx.music)
+                item.ID = ctx.music->MID(item.Name, item.ID);
             FillItem(ctx, row, item);
             item.Year = YearOrEmpty(item.Year);
             if (pass == TReadPass::Add) {
