@@ -70,22 +70,6 @@ QString YearOrEmpty(const QString &year)
     return (ok && value != 0) ? year : QString();
 }
 
-// Studio names separated by "|", each appended in double quotes.
-QString QuotedStudios(const QString &studios)
-{
-    QString result;
-    if (studios.isEmpty())
-        return result;
-    for (QString part : studios.split(QLatin1Char('|'))) {
-        part = part.trimmed();
-        if (part.isEmpty())
-            continue;
-        part.remove(QLatin1Char('"'));
-        result += QStringLiteral(" \"") + part + QLatin1Char('"');
-    }
-    return result.trimmed();
-}
-
 // A configured picture folder with its delimiter, or empty when the picture
 // kind is switched off.
 struct TPictureFolder {
@@ -180,6 +164,31 @@ QString MyVideoDatabase()
 }
 
 } // namespace
+
+QString QuotedStudios(const QString &studios)
+{
+    QString result;
+    if (studios.isEmpty())
+        return result;
+    for (QString part : studios.split(QLatin1Char('|'))) {
+        part = part.trimmed();
+        if (part.isEmpty())
+            continue;
+        part.remove(QLatin1Char('"'));
+        result += QStringLiteral(" \"") + part + QLatin1Char('"');
+    }
+    return result.trimmed();
+}
+
+QString SeriesFolderOf(const QString &importPath, const QString &episodeFolder)
+{
+    const QString path = WithWindowsDelimiter(importPath);
+    const QString folder = WithWindowsDelimiter(episodeFolder);
+    if (path.isEmpty() || folder.isEmpty() || !folder.contains(path))
+        return QString();
+    const QString below = folder.mid(path.size()).section(QLatin1Char('\\'), 0, 0);
+    return Platform::LocalPath(WithWindowsDelimiter(path + below));
+}
 
 TDBSource DBSourceOf(TGetDB kind, TReadPass pass)
 {
@@ -318,19 +327,6 @@ QString FakeState(const TReadContext &ctx, const QString &key)
     if (!ctx.fakeCDs)
         return QString();
     return ctx.fakeCDs->Has(key) ? cStateOK : cStateMissing;
-}
-
-// The series folder: the import path plus the first folder below it that
-// holds the episodes; empty when no episode lies below an import path.
-QString SeriesFolderOf(const QString &importPath, const QString &episodeFolder)
-{
-    const QString path = WithWindowsDelimiter(importPath);
-    const QString folder = WithWindowsDelimiter(episodeFolder);
-    if (path.isEmpty() || folder.isEmpty() || !folder.contains(path))
-        return QString();
-    QString below = folder.mid(path.size());
-    below.truncate(below.indexOf(QLatin1Char('\\')) < 0 ? below.size() : below.indexOf(QLatin1Char('\\')));
-    return Platform::LocalPath(WithWindowsDelimiter(path + below));
 }
 
 QString MoviesAdd(const QString &internalId, const QString &info, const QString &studios)

@@ -104,6 +104,46 @@ TEST_F(DBReaderTest, SeriesFromTVSeries)
                                      QStringLiteral("  Database: ") + db.Path() + QStringLiteral(" Load data complete.")}));
 }
 
+struct TFolderCase {
+    const char *path;
+    const char *episodeFolder;
+    const char *expected; // Windows form; mapped before comparing
+};
+
+TEST_F(DBReaderTest, SeriesFolderIsTheFirstFolderBelowTheImportPath)
+{
+    const std::vector<TFolderCase> cases = {
+        {"D:\\TV", "D:\\TV\\Lost\\Season 1\\", "D:\\TV\\Lost\\"},
+        {"D:\\TV\\", "D:\\TV\\Lost\\", "D:\\TV\\Lost\\"},
+        {"D:\\TV", "D:\\TV\\", "D:\\TV\\"},            // episodes directly in the import path
+        {"D:\\TV", "D:\\TV", "D:\\TV\\"},
+        {"\\\\NAS\\TV", "\\\\NAS\\TV\\A\\B\\C\\", "\\\\NAS\\TV\\A\\"},
+        {"D:\\TV", "d:\\tv\\Lost\\", ""},              // the comparison keeps letter case
+        {"D:\\TV", "E:\\Other\\", ""},
+        {"", "D:\\TV\\Lost\\", ""},                      // no import path (no episodes)
+        {"D:\\TV", "", ""},
+    };
+    for (const TFolderCase &c : cases) {
+        const QString expected = *c.expected ? Local(QString::fromUtf8(c.expected)) : QString();
+        EXPECT_EQ(SeriesFolderOf(QString::fromUtf8(c.path), QString::fromUtf8(c.episodeFolder)), expected)
+            << c.path << " + " << c.episodeFolder;
+    }
+}
+
+TEST_F(DBReaderTest, StudiosInQuotes)
+{
+    const std::vector<std::pair<QString, QString>> cases = {
+        {QStringLiteral("|Fox|Warner|"), QStringLiteral(R"("Fox" "Warner")")},
+        {QStringLiteral("Fox | Warner Bros."), QStringLiteral(R"("Fox" "Warner Bros.")")},
+        {QStringLiteral(R"(|Dream"Works| |)"), QStringLiteral(R"("DreamWorks")")},
+        {QStringLiteral("Fox, Warner"), QStringLiteral(R"("Fox, Warner")")}, // only "|" separates
+        {QStringLiteral(" "), QString()},
+        {QString(), QString()},
+    };
+    for (const auto &[studios, expected] : cases)
+        EXPECT_EQ(QuotedStudios(studios), expected) << studios.toStdString();
+}
+
 // ---------------------------------------------------------------------------
 // Movies
 
