@@ -525,8 +525,10 @@ TDBData ReadCatalogMovie(QXmlStreamReader &xml, const TReadContext &ctx)
         else if (name == QStringLiteral("certification"))
             certification = xml.readElementText(QXmlStreamReader::IncludeChildElements);
         else if (name == QStringLiteral("studio"))
-            studios = QuotedStudios(
-                xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed().replace(QLatin1Char('/'), QLatin1Char('|')).trimmed());
+            studios = QuotedStudios(xml.readElementText(QXmlStreamReader::IncludeChildElements)
+                                        .trimmed()
+                                        .replace(QLatin1Char('/'), QLatin1Char('|'))
+                                        .trimmed());
         else
             xml.skipCurrentElement();
     }
@@ -568,7 +570,7 @@ bool ReadCatalog(const QString &path, TItemList &list)
                 continue;
             }
             open.append(xml.name().toString());
-        } else if (xml.isEndElement()) {
+        } else if (xml.isEndElement() && !open.isEmpty()) {
             open.removeLast();
         }
     }
