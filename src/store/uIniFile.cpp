@@ -13,8 +13,6 @@
 
 namespace {
 
-enum class TIniEncoding { Utf16LE, Utf16BE, Utf8Bom, System, Latin1 };
-
 struct TIniLine {
     QString raw;        // the line as in the file, with its line end
     QString section;    // folded name when the line opens a section
@@ -29,7 +27,8 @@ struct TIniSection {
 };
 
 struct TIniData {
-    TIniEncoding encoding = TIniEncoding::System;
+    // The file's encoding, kept for writing it back; none for Latin-1.
+    std::optional<QStringConverter::Encoding> codec = QStringConverter::System;
     QByteArray bom;
     QList<TIniLine> lines;
     QList<TIniSection> sections;
@@ -85,48 +84,33 @@ QString decode(const QByteArray &bytes, TIniData &data)
                 return false;
         return true;
     };
-    const auto take = [&](TIniEncoding encoding, qsizetype bomSize, QStringConverter::Encoding codec) {
-        data.encoding = encoding;
+    const auto take = [&](qsizetype bomSize, QStringConverter::Encoding codec) {
+        data.codec = codec;
         data.bom = bytes.left(bomSize);
         QStringDecoder decoder(codec, QStringConverter::Flag::Stateless);
         return QString(decoder(bytes.mid(bomSize)));
     };
     if (startsWith({0xFF, 0xFE}))
-        return take(TIniEncoding::Utf16LE, 2, QStringConverter::Utf16LE);
+        return take(2, QStringConverter::Utf16LE);
     if (startsWith({0xFE, 0xFF}))
-        return take(TIniEncoding::Utf16BE, 2, QStringConverter::Utf16BE);
+        return take(2, QStringConverter::Utf16BE);
     if (startsWith({0xEF, 0xBB, 0xBF}))
-        return take(TIniEncoding::Utf8Bom, 3, QStringConverter::Utf8);
+        return take(3, QStringConverter::Utf8);
     QStringDecoder system(QStringConverter::System, QStringConverter::Flag::Stateless);
     QString text = system(bytes);
     if (!system.hasError()) {
-        data.encoding = TIniEncoding::System;
+        data.codec = QStringConverter::System;
         return text;
     }
-    data.encoding = TIniEncoding::Latin1;
+    data.codec = std::nullopt;
     return QString::fromLatin1(bytes);
 }
 
 QByteArray encode(const QString &text, const TIniData &data)
 {
-    QStringConverter::Encoding codec = QStringConverter::System;
-    switch (data.encoding) {
-    case TIniEncoding::Utf16LE:
-        codec = QStringConverter::Utf16LE;
-        break;
-    case TIniEncoding::Utf16BE:
-        codec = QStringConverter::Utf16BE;
-        break;
-    case TIniEncoding::Utf8Bom:
-        codec = QStringConverter::Utf8;
-        break;
-    case TIniEncoding::System:
-        codec = QStringConverter::System;
-        break;
-    case TIniEncoding::Latin1:
+    if (!data.codec)
         return data.bom + text.toLatin1();
-    }
-    QStringEncoder encoder(codec, QStringConverter::Flag::Stateless);
+    QStringEncoder encoder(*data.codec, QStringConverter::Flag::Stateless);
     return data.bom + QByteArray(encoder(text));
 }
 

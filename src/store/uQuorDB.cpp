@@ -7,7 +7,6 @@
 
 #include <QFileInfo>
 #include <QLocale>
-#include <QMetaType>
 #include <QThread>
 
 #include <optional>
@@ -104,30 +103,6 @@ const char *const cSchema[] = {
     "SELECT * FROM Videos v1 LEFT JOIN VideosAttempts v2 ON v1.ID = v2.ID;",
 };
 
-bool isIntegerType(int typeId)
-{
-    switch (typeId) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isTextType(int typeId)
-{
-    return typeId == QMetaType::QString || typeId == QMetaType::QChar || typeId == QMetaType::QByteArray;
-}
-
 QString quoted(const QString &text)
 {
     QString doubled = text;
@@ -135,21 +110,38 @@ QString quoted(const QString &text)
     return QLatin1Char('\'') + doubled + QLatin1Char('\'');
 }
 
-// The value as it is bound; an invalid QVariant for a kind SQL cannot take.
-QVariant bindValue(const QVariant &value)
+// A value as it is bound, and as the log shows it inside the statement.
+struct TSQLValue {
+    QVariant bound; // invalid for a kind SQL cannot take
+    QString text;
+};
+
+TSQLValue sqlValue(const QVariant &value)
 {
     const int type = value.typeId();
-    if (type == QMetaType::Bool)
-        return value.toBool() ? QStringLiteral("-1") : QStringLiteral("0");
-    if (isIntegerType(type))
-        return value.toLongLong();
-    if (type == QMetaType::Double || type == QMetaType::Float)
-        return value.toDouble();
-    if (type == QMetaType::QDate || type == QMetaType::QDateTime)
-        return ShortDateText(value.toDate());
-    if (isTextType(type))
-        return value.toString();
-    return QVariant();
+    if (type == QMetaType::Bool) {
+        const QString text = value.toBool() ? QStringLiteral("-1") : QStringLiteral("0");
+        return {text, quoted(text)};
+    }
+    if (type == QMetaType::QDate || type == QMetaType::QDateTime) {
+        const QString text = ShortDateText(value.toDate());
+        return {text, quoted(text)};
+    }
+    switch (SQLiteValueKind(value)) {
+    case TSQLiteValueKind::Integer:
+        return {value.toLongLong(), value.toString()};
+    case TSQLiteValueKind::Real:
+        return {value.toDouble(), QLocale().toString(value.toDouble())};
+    case TSQLiteValueKind::Text:
+    case TSQLiteValueKind::Blob:
+        return {value.toString(), quoted(value.toString())};
+    case TSQLiteValueKind::Null:
+    case TSQLiteValueKind::Other:
+        break;
+    }
+    const char *name = value.isValid() ? value.typeName() : nullptr;
+    return {QVariant(),
+            QStringLiteral("- [") + (name ? QString::fromLatin1(name) : QStringLiteral("Empty")) + QLatin1Char(']')};
 }
 
 bool fileExists(const QString &path)
@@ -172,7 +164,7 @@ void reportCountMismatch(const QString &text)
         countWarning(text);
 }
 
-// Fewer or more values than fields: the Part's warning texts.
+// Fewer or more values than fields: the warning texts users know.
 void checkCounts(const QString &builder, qsizetype fields, qsizetype values)
 {
     if (values < fields)
@@ -318,14 +310,13 @@ TSQL &TSQL::operator+=(const TSQL &other)
 
 TSQL &TSQL::AddValue(const QVariant &value)
 {
-    const QVariant bound = bindValue(value);
-    const QString text = FormatSQLValue(value);
-    m_log += text;
-    if (bound.isValid()) {
+    const TSQLValue sql = sqlValue(value);
+    m_log += sql.text;
+    if (sql.bound.isValid()) {
         m_statement += QLatin1Char('?');
-        m_values.append(bound);
+        m_values.append(sql.bound);
     } else {
-        m_statement += text;
+        m_statement += sql.text;
     }
     return *this;
 }
@@ -339,19 +330,7 @@ TSQL TSQL::Invalid()
 
 QString FormatSQLValue(const QVariant &value)
 {
-    const int type = value.typeId();
-    if (type == QMetaType::Bool)
-        return value.toBool() ? QStringLiteral("'-1'") : QStringLiteral("'0'");
-    if (isIntegerType(type))
-        return value.toString();
-    if (type == QMetaType::Double || type == QMetaType::Float)
-        return QLocale().toString(value.toDouble());
-    if (type == QMetaType::QDate || type == QMetaType::QDateTime)
-        return quoted(ShortDateText(value.toDate()));
-    if (isTextType(type))
-        return quoted(value.toString());
-    const char *name = value.isValid() ? value.typeName() : nullptr;
-    return QStringLiteral("- [") + (name ? QString::fromLatin1(name) : QStringLiteral("Empty")) + QLatin1Char(']');
+    return sqlValue(value).text;
 }
 
 void SetSQLCountWarning(TSQLCountWarning handler)

@@ -28,6 +28,37 @@ QString ExceptionClassName(const std::exception &error)
     return QStringLiteral("Exception");
 }
 
+TSQLiteValueKind SQLiteValueKind(const QVariant &value)
+{
+    if (value.isNull())
+        return TSQLiteValueKind::Null;
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return TSQLiteValueKind::Integer;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return TSQLiteValueKind::Real;
+    case QMetaType::QString:
+    case QMetaType::QChar:
+        return TSQLiteValueKind::Text;
+    case QMetaType::QByteArray:
+        return TSQLiteValueKind::Blob;
+    default:
+        return TSQLiteValueKind::Other;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // TSQLite3Database
 
@@ -204,36 +235,25 @@ void TSQLite3Statement::Reset()
 
 void TSQLite3Statement::Bind(int index, const QVariant &value)
 {
-    if (value.isNull()) {
+    switch (SQLiteValueKind(value)) {
+    case TSQLiteValueKind::Null:
         BindNull(index);
         return;
-    }
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
+    case TSQLiteValueKind::Integer:
         BindInt64(index, value.toLongLong());
         return;
-    case QMetaType::Double:
-    case QMetaType::Float:
+    case TSQLiteValueKind::Real:
         check(sqlite3_bind_double(m_statement.get(), index, value.toDouble()));
         return;
-    case QMetaType::QByteArray: {
+    case TSQLiteValueKind::Blob: {
         const QByteArray bytes = value.toByteArray();
         check(sqlite3_bind_blob(m_statement.get(), index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT));
         return;
     }
-    default:
+    case TSQLiteValueKind::Text:
+    case TSQLiteValueKind::Other:
         BindText(index, value.toString());
+        return;
     }
 }
 

@@ -40,6 +40,12 @@ private:
 // The name under which the log reports an exception caught by a store or job.
 QString ExceptionClassName(const std::exception &error);
 
+// What SQLite makes of a QVariant: Integer for every integer type and bool,
+// Real for floating numbers, Text for QString and QChar, Blob for QByteArray,
+// Null for a null variant, Other for the rest (dates, lists, ...).
+enum class TSQLiteValueKind { Null, Integer, Real, Text, Blob, Other };
+TSQLiteValueKind SQLiteValueKind(const QVariant &value);
+
 enum class TSQLiteOpen {
     ReadOnly,  // the file must exist; nothing can be written
     ReadWrite, // the file must exist (a write-protected file opens read-only)
@@ -114,9 +120,8 @@ public:
     // Back to the start, keeping the bound values.
     void Reset();
 
-    // Parameters count from 1, as in SQLite.  A QVariant binds by its type:
-    // integers and booleans as integers, floating numbers as reals, null as
-    // NULL, byte arrays as blobs, everything else as its text.
+    // Parameters count from 1, as in SQLite.  A QVariant binds by its
+    // SQLiteValueKind; Other binds as its text.
     void Bind(int index, const QVariant &value);
     void BindText(int index, const QString &value);
     void BindInt64(int index, qint64 value);

@@ -112,25 +112,8 @@ protected:
         return false;
     }
 
-    // Whether the process catches SIGTERM yet (its handler is installed only
-    // after the start-up steps and the window); a signal before that would
-    // end it the default way.
-    static bool CatchesSigterm(qint64 pid)
-    {
-        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-        if (!status.open(QIODevice::ReadOnly))
-            return false;
-        for (const QByteArray &line : status.readAll().split('\n'))
-            if (line.startsWith("SigCgt:"))
-                return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1;
-        return false;
-    }
-
     void Terminate(QProcess *process)
     {
-        QDeadlineTimer deadline(15000);
-        while (!CatchesSigterm(process->processId()) && !deadline.hasExpired())
-            QThread::msleep(10);
         ::kill(pid_t(process->processId()), SIGTERM);
         ASSERT_TRUE(process->waitForFinished(15000));
         EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
@@ -271,8 +254,9 @@ TEST_F(StartupTest, TheLocalDatabaseIsCreatedThenCheckedAndABadOneDoesNotStopThe
     WriteFile(database, QByteArray(4096, 'x'));
     ASSERT_EQ(Run(m_program, {QStringLiteral("/auto")}).exitCode, 0);
     const QStringList lines = LogLines(LogOf(m_program));
-    EXPECT_FALSE(lines.filter(QStringLiteral("# QuorTools DB initialized failed.")).isEmpty());
-    EXPECT_TRUE(lines.filter(QStringLiteral("# QuorTools DB initialized failed.")).first().startsWith(QStringLiteral("E ")));
+    const QStringList failed = lines.filter(QStringLiteral("# QuorTools DB initialized failed."));
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_TRUE(failed.first().startsWith(QStringLiteral("E "))) << qPrintable(failed.first());
     EXPECT_TRUE(LogHas(m_program, QStringLiteral("# Automatic mode complete...")));
 }
 

@@ -167,17 +167,9 @@ TEST_F(MusicTest, DeleteMusicPicturesOfAnArtist)
                            QStringLiteral("fanart/AC_DC (1).jpg"), QStringLiteral("fanart/ac_dc.JPG")};
     const QStringList kept{QStringLiteral("clearart/Queen.png"), QStringLiteral("fanart/Queen (1).jpg"),
                            QStringLiteral("fanart/AC_DC (1).png")};
-    for (const QString &file : gone + kept)
-        WriteFile(Path(file), "x");
-
     TDBData artist;
     artist.Name = QStringLiteral("AC/DC");
-    DeleteMusicPictures(artist, gdbMusic);
-    for (const QString &file : gone)
-        EXPECT_FALSE(QFile::exists(Path(file))) << qPrintable(file);
-    for (const QString &file : kept)
-        EXPECT_TRUE(QFile::exists(Path(file))) << qPrintable(file);
-    EXPECT_EQ(Log().filter(QStringLiteral("Music.MID: ")).size(), gone.size());
+    ExpectDeletes(gone, kept, QStringLiteral("Music.MID: "), [&artist] { DeleteMusicPictures(artist, gdbMusic); });
 }
 
 TEST_F(MusicTest, DeleteMusicPicturesOfAThreeDiscAlbum)
@@ -190,18 +182,11 @@ TEST_F(MusicTest, DeleteMusicPicturesOfAThreeDiscAlbum)
                            QStringLiteral("thumbs/Music/Albums/Abba-Gold.jpg"),
                            QStringLiteral("thumbs/Music/Albums/Abba-GoldL.jpg")};
     const QStringList kept{QStringLiteral("cdart/Abba - Gold.CD4.png"), QStringLiteral("cdart/Abba - Arrival.png")};
-    for (const QString &file : gone + kept)
-        WriteFile(Path(file), "x");
-
     TDBData album;
     album.Name = QStringLiteral("Abba - Gold");
     album.HFA = QStringLiteral("3");
     album.Add = QStringLiteral("Abba|Gold");
-    DeleteMusicPictures(album, gdbMusicAlbums);
-    for (const QString &file : gone)
-        EXPECT_FALSE(QFile::exists(Path(file))) << qPrintable(file);
-    for (const QString &file : kept)
-        EXPECT_TRUE(QFile::exists(Path(file))) << qPrintable(file);
+    ExpectDeletes(gone, kept, QStringLiteral("Music.MID: "), [&album] { DeleteMusicPictures(album, gdbMusicAlbums); });
 }
 
 } // namespace

@@ -84,16 +84,8 @@ TEST_F(TMDBTest, DeletingThePicturesLeavesAnEmptyPosterThatHidesTheOldFile)
                            QStringLiteral("cdart/Alien_ Collection.png"), QStringLiteral("poster/Alien_ Collection.jpg"),
                            QStringLiteral("poster/Alien_ CollectionL.jpg")};
     const QStringList kept{QStringLiteral("banner/Alien_ Collection.png"), QStringLiteral("poster/Other.jpg")};
-    for (const QString &file : gone + kept)
-        WriteFile(Path(file), "x");
-
-    DeleteCollectionPictures(QStringLiteral("Alien: Collection"));
-
-    for (const QString &file : gone)
-        EXPECT_FALSE(QFile::exists(Path(file))) << qPrintable(file);
-    for (const QString &file : kept)
-        EXPECT_TRUE(QFile::exists(Path(file))) << qPrintable(file);
-    EXPECT_EQ(Log().filter(QStringLiteral("TMDB.ID: ")).size(), gone.size());
+    ExpectDeletes(gone, kept, QStringLiteral("TMDB.ID: "),
+                  [] { DeleteCollectionPictures(QStringLiteral("Alien: Collection")); });
     // an empty text, not NULL, so the old file's poster stays hidden
     EXPECT_EQ(Rows(), QStringList{QStringLiteral("alien: collection|8091|")});
     EXPECT_EQ(GetPoster(QStringLiteral("Alien: Collection")), QString());

@@ -4,6 +4,8 @@
 #include "platform/uPlatform.h"
 #include "store/uSQLite3.h"
 
+#include <QFile>
+
 #include <linux/capability.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -53,6 +55,19 @@ QStringList TStoreTest::Log() const
     for (const QString &line : LogLines(LogConf.LogName))
         lines.append(line.left(2) + line.mid(26));
     return lines;
+}
+
+void TStoreTest::ExpectDeletes(const QStringList &gone, const QStringList &kept, const QString &label,
+                               const std::function<void()> &action) const
+{
+    for (const QString &file : gone + kept)
+        WriteFile(Path(file), "x");
+    action();
+    for (const QString &file : gone)
+        EXPECT_FALSE(QFile::exists(Path(file))) << qPrintable(file);
+    for (const QString &file : kept)
+        EXPECT_TRUE(QFile::exists(Path(file))) << qPrintable(file);
+    EXPECT_EQ(Log().filter(label).size(), gone.size());
 }
 
 QString TStoreTest::WriteOldFile(const QString &extension, const QByteArray &content) const

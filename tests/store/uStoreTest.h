@@ -8,6 +8,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <ostream>
 
 // Readable QString values in failure messages.
@@ -33,6 +34,12 @@ protected:
     QStringList Log() const;
     // Whether a log line reads exactly "<marker> <text>".
     bool Logged(const QString &line) const { return Log().contains(line); }
+
+    // Makes the files `gone` and `kept` (paths below Folder()), runs
+    // `action`, and checks that exactly the first ones were deleted, each
+    // with one log line that holds `label`.
+    void ExpectDeletes(const QStringList &gone, const QStringList &kept, const QString &label,
+                       const std::function<void()> &action) const;
 
     // Writes an old ".dat" file beside the executable.
     QString WriteOldFile(const QString &extension, const QByteArray &content) const;

@@ -1,0 +1,460 @@
+// The web client: one nested wait per request, politeness, address checks.
+#include "artwork/uInternet.h"
+
+#include "common/uConst.h"
+#include "common/uLogging.h"
+#include "common/uTools.h"
+#include "config/uSettings.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrlQuery>
+
+#include <algorithm>
+
+namespace {
+
+const QByteArray kUserAgent = QByteArrayLiteral("Mozilla/4.0 (compatible; MSIE 8.0; Win32; ru-RU)");
+
+// Set while a request (with its politeness waits) is in progress anywhere in
+// the process.  Events delivered during that wait must not start another one:
+// the outer request's state would be torn down under it.
+bool requestInProgress = false;
+
+class TRequestScope
+{
+public:
+    TRequestScope()
+    {
+        Q_ASSERT(!requestInProgress);
+        requestInProgress = true;
+    }
+    ~TRequestScope() { requestInProgress = false; }
+    TRequestScope(const TRequestScope &) = delete;
+    TRequestScope &operator=(const TRequestScope &) = delete;
+};
+
+bool IsWebScheme(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+// The address as it may appear in the log: the values of key parameters
+// (api_key, client_key, ...) are personal or the project's and stay out of it.
+QString LoggableURL(const QUrl &url)
+{
+    QUrlQuery query(url);
+    const auto items = query.queryItems(QUrl::FullyEncoded);
+    bool masked = false;
+    for (const auto &item : items) {
+        if (item.first.contains(QLatin1String("key"), Qt::CaseInsensitive)) {
+            query.removeAllQueryItems(item.first);
+            query.addQueryItem(item.first, QStringLiteral("***"));
+            masked = true;
+        }
+    }
+    if (!masked)
+        return url.toDisplayString();
+    QUrl copy = url;
+    copy.setQuery(query);
+    return copy.toDisplayString();
+}
+
+bool IsRetryStatus(int status)
+{
+    return status == 429 || status == 503;
+}
+
+// Retry-After holds seconds or an HTTP date; empty or unreadable: no advice.
+std::optional<qint64> RetryAfterMs(const QByteArray &value)
+{
+    const QByteArray text = value.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    bool isNumber = false;
+    const qint64 seconds = text.toLongLong(&isNumber);
+    if (isNumber)
+        return std::max<qint64>(0, seconds) * 1000;
+    const QDateTime when = QDateTime::fromString(QString::fromLatin1(text), Qt::RFC2822Date);
+    if (!when.isValid())
+        return std::nullopt;
+    return std::max<qint64>(0, QDateTime::currentDateTimeUtc().msecsTo(when));
+}
+
+class TSystemWebClock final : public TWebClock
+{
+public:
+    TSystemWebClock() { m_timer.start(); }
+    qint64 NowMs() override { return m_timer.elapsed(); }
+    bool WaitMs(qint64 ms) override
+    {
+        // Only a job that was running can be stopped; outside a job the flag is
+        // false all along and the wait simply runs out.
+        const bool inJob = ProcessRun;
+        const auto stopped = [inJob] { return inJob && !ProcessRun; };
+        if (ms <= 0)
+            return !stopped();
+        QEventLoop loop;
+        QTimer end;
+        end.setSingleShot(true);
+        QObject::connect(&end, &QTimer::timeout, &loop, &QEventLoop::quit);
+        QTimer stopCheck;
+        QObject::connect(&stopCheck, &QTimer::timeout, &loop, [&] {
+            if (stopped())
+                loop.quit();
+        });
+        end.start(int(ms));
+        stopCheck.start(50);
+        loop.exec();
+        return !stopped();
+    }
+
+private:
+    QElapsedTimer m_timer;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+TWebError::TWebError(const QString &message, int statusCode, const QString &statusText)
+    : std::runtime_error(message.toStdString())
+    , m_statusCode(statusCode)
+    , m_statusText(statusText)
+{
+}
+
+TWebClock &SystemWebClock()
+{
+    static TSystemWebClock clock;
+    return clock;
+}
+
+TRateLimiter::TRateLimiter(TWebClock &clock)
+    : m_clock(clock)
+{
+}
+
+TRateLimiter::TWindow &TRateLimiter::Window(TLimitedService service)
+{
+    return service == TLimitedService::Fanart ? m_fanart : m_musicBrainz;
+}
+
+const TRateLimiter::TWindow &TRateLimiter::Window(TLimitedService service) const
+{
+    return service == TLimitedService::Fanart ? m_fanart : m_musicBrainz;
+}
+
+void TRateLimiter::SetRate(TLimitedService service, int perSecond)
+{
+    TWindow &window = Window(service);
+    window.rate = std::max(0, perSecond);
+    window.starts.clear();
+}
+
+int TRateLimiter::Rate(TLimitedService service) const
+{
+    return Window(service).rate;
+}
+
+bool TRateLimiter::Acquire(TLimitedService service)
+{
+    TWindow &window = Window(service);
+    if (window.rate <= 0)
+        return true;
+    if (int(window.starts.size()) >= window.rate) {
+        // The oldest of the last `rate` requests must be a second old.
+        const qint64 wait = window.starts.front() + 1000 - m_clock.NowMs();
+        if (wait > 0 && !m_clock.WaitMs(wait))
+            return false;
+        window.starts.pop_front();
+    }
+    window.starts.push_back(m_clock.NowMs());
+    return true;
+}
+
+TRateLimiter &SharedRateLimiter()
+{
+    static TRateLimiter limiter = [] {
+        TRateLimiter made(SystemWebClock());
+        made.SetRate(TLimitedService::Fanart, 3);
+        made.SetRate(TLimitedService::MusicBrainz, 1);
+        return made;
+    }();
+    return limiter;
+}
+
+std::optional<TLimitedService> LimitedServiceOf(const QUrl &url)
+{
+    const auto belongsTo = [&url](const QString &serviceAddress) {
+        const QUrl service(serviceAddress);
+        if (!service.isValid() || service.host().isEmpty())
+            return false;
+        if (service.scheme().compare(url.scheme(), Qt::CaseInsensitive) != 0
+            || service.host().compare(url.host(), Qt::CaseInsensitive) != 0
+            || service.port(-1) != url.port(-1))
+            return false;
+        QString prefix = service.path();
+        if (prefix.endsWith(QLatin1Char('/')))
+            prefix.chop(1);
+        const QString path = url.path();
+        return prefix.isEmpty() || path == prefix || path.startsWith(prefix + QLatin1Char('/'));
+    };
+    if (belongsTo(FanartURL))
+        return TLimitedService::Fanart;
+    if (belongsTo(MusicBrainzURL))
+        return TLimitedService::MusicBrainz;
+    return std::nullopt;
+}
+
+// ---------------------------------------------------------------------------
+
+class TWebClientPrivate
+{
+public:
+    QNetworkAccessManager manager; // keeps the run's cookies in its default jar
+    QByteArray referer;
+};
+
+TWebClient::TWebClient(const QString &referer, const TWebClientOptions &options)
+    : m_options(options)
+    , d(std::make_unique<TWebClientPrivate>())
+{
+    d->referer = referer.toUtf8();
+    if (ProxyUse)
+        d->manager.setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, ProxyName, quint16(ProxyPort)));
+    else
+        d->manager.setProxy(QNetworkProxy::NoProxy);
+}
+
+TWebClient::~TWebClient() = default;
+
+namespace {
+
+constexpr int kMaxRedirects = 10;
+
+bool IsRedirectStatus(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+} // namespace
+
+// What one request ended with.
+struct TExchange {
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    QString errorText;
+    int status = 0;
+    QString statusText;
+    QByteArray retryAfter;
+    QByteArray location;
+    QUrl url;
+    bool timedOut = false;
+};
+
+TExchange TWebClient::Exchange(const QUrl &url, QByteArray &body, TBodyUse use)
+{
+    QNetworkRequest request(url);
+    // Redirects are followed here, hop by hop, so that every address is
+    // checked before it is fetched.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setRawHeader("User-Agent", kUserAgent);
+    if (m_options.headers == THeaderSet::Job) {
+        request.setRawHeader("Referer", d->referer);
+        request.setRawHeader("Content-Type", "application/x-www-form-urlencoded");
+        request.setRawHeader("Accept-Encoding", "text/html");
+    }
+    request.setRawHeader("Accept-Charset", "utf-8");
+
+    TExchange exchange;
+    body.clear();
+    // The one nested wait of the program's web requests.
+    std::unique_ptr<QNetworkReply> reply(d->manager.get(request));
+    QEventLoop loop;
+    QTimer stall;
+    stall.setSingleShot(true);
+    stall.setInterval(m_options.stallTimeoutMs);
+    const auto progress = [&stall] { stall.start(); };
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &stall, progress);
+    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &stall, progress);
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, [&] {
+        stall.start();
+        const QByteArray chunk = reply->readAll();
+        if (use == TBodyUse::Keep)
+            body += chunk;
+    });
+    QObject::connect(&stall, &QTimer::timeout, &loop, [&] {
+        exchange.timedOut = true;
+        reply->abort();
+    });
+    stall.start();
+    if (!reply->isFinished())
+        loop.exec();
+    // The application may end every event loop (quit); the request is then
+    // abandoned like a broken one.
+    if (!reply->isFinished())
+        reply->abort();
+    stall.stop();
+
+    if (reply->isOpen()) {
+        const QByteArray rest = reply->readAll();
+        if (use == TBodyUse::Keep)
+            body += rest;
+    }
+    exchange.error = reply->error();
+    // Qt names the address in some of its texts; the keys stay out of the log.
+    exchange.errorText = reply->errorString().replace(url.toString(), LoggableURL(url));
+    exchange.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    exchange.statusText = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+    exchange.retryAfter = reply->rawHeader("Retry-After");
+    exchange.location = reply->rawHeader("Location");
+    exchange.url = url;
+    return exchange; // the reply is deleted here, after its loop has returned
+}
+
+TExchange TWebClient::ExchangeWithRetries(const QUrl &url, QByteArray &body, TBodyUse use)
+{
+    const std::optional<TLimitedService> service = LimitedServiceOf(url);
+    for (int attempt = 1;; ++attempt) {
+        if (service && m_options.limiter && !m_options.limiter->Acquire(*service))
+            throw TWebError(QStringLiteral("Stopped while waiting to send ") + LoggableURL(url));
+        const TExchange exchange = Exchange(url, body, use);
+        m_statusCode = exchange.status;
+        m_statusText = exchange.statusText;
+        m_finalURL = url;
+        if (!IsRetryStatus(exchange.status) || attempt >= m_options.maxTries)
+            return exchange;
+
+        const std::optional<qint64> advised = RetryAfterMs(exchange.retryAfter);
+        const qint64 wait = advised ? *advised : qint64(1000) << (attempt - 1);
+        if (wait > m_options.maxRetryWaitMs) {
+            WriteLog(4, QStringLiteral("- HTTP %1 from %2, retry after %3 s is too long to wait.")
+                            .arg(exchange.status)
+                            .arg(url.host())
+                            .arg(wait / 1000));
+            return exchange;
+        }
+        WriteLog(4, QStringLiteral("- HTTP %1 from %2, try %3 of %4 in %5 ms.")
+                        .arg(exchange.status)
+                        .arg(url.host())
+                        .arg(attempt + 1)
+                        .arg(m_options.maxTries)
+                        .arg(wait));
+        if (!m_options.clock->WaitMs(wait))
+            throw TWebError(QStringLiteral("Stopped while waiting to retry ") + LoggableURL(url), exchange.status,
+                            exchange.statusText);
+    }
+}
+
+void TWebClient::Get(const QString &url, QByteArray &body, TBodyUse use)
+{
+    body.clear();
+    if (requestInProgress) {
+        WriteLog(3, QStringLiteral("- Request refused, another request is still waiting: ")
+                        + LoggableURL(QUrl(url, QUrl::TolerantMode)));
+        throw TWebError(QStringLiteral("A request was started while another request was waiting"));
+    }
+    TRequestScope scope;
+
+    m_statusCode = 0;
+    m_statusText.clear();
+    m_finalURL = QUrl();
+
+    QUrl address(url.trimmed(), QUrl::TolerantMode);
+    if (!address.isValid() || !IsWebScheme(address) || address.host().isEmpty()) {
+        WriteLog(3, QStringLiteral("- Address refused (only http and https are fetched): ") + url);
+        throw TWebError(QStringLiteral("Address refused: ") + url);
+    }
+
+    TExchange exchange;
+    for (int redirects = 0;; ++redirects) {
+        exchange = ExchangeWithRetries(address, body, use);
+        if (!IsRedirectStatus(exchange.status) || exchange.location.isEmpty())
+            break;
+        const QUrl next = address.resolved(QUrl::fromEncoded(exchange.location, QUrl::TolerantMode));
+        if (!IsWebScheme(next) || next.host().isEmpty()) {
+            body.clear();
+            WriteLog(3, QStringLiteral("- Redirect refused (only http and https are fetched): ") + next.toDisplayString());
+            throw TWebError(QStringLiteral("Redirect refused: ") + next.toDisplayString(), exchange.status,
+                            exchange.statusText);
+        }
+        if (redirects == kMaxRedirects) {
+            body.clear();
+            throw TWebError(QStringLiteral("More than %1 redirects: ").arg(kMaxRedirects) + LoggableURL(address),
+                            exchange.status, exchange.statusText);
+        }
+        address = next;
+    }
+
+    if (exchange.timedOut)
+        throw TWebError(QStringLiteral("No progress for %1 s: ").arg(m_options.stallTimeoutMs / 1000.0)
+                            + LoggableURL(address),
+                        exchange.status, exchange.statusText);
+    if (exchange.status >= 400)
+        throw TWebError(QStringLiteral("HTTP %1 %2").arg(exchange.status).arg(exchange.statusText), exchange.status,
+                        exchange.statusText);
+    if (exchange.error != QNetworkReply::NoError)
+        throw TWebError(exchange.errorText, exchange.status, exchange.statusText);
+}
+
+std::unique_ptr<TWebClient> NewWebClient(const QString &referer, const TWebClientOptions &options)
+{
+    if (ProxyUse)
+        WriteLog(4, QStringLiteral("- Proxy: ") + ProxyName + QLatin1Char(':') + QString::number(ProxyPort));
+    return std::make_unique<TWebClient>(referer, options);
+}
+
+void FetchReply(TWebClient &client, const QString &url)
+{
+    client.Get(url, client.m_body, TWebClient::TBodyUse::Keep);
+}
+
+void FetchReply(TWebClient &client, const QString &url, QByteArray &body)
+{
+    client.Get(url, body, TWebClient::TBodyUse::Keep);
+}
+
+QString ResolveFinalURL(const QString &url, const TWebClientOptions &options)
+{
+    QString result;
+    {
+        TWebClientOptions minimal = options;
+        minimal.headers = THeaderSet::Minimal;
+        TWebClient client(QString(), minimal);
+        QByteArray dropped;
+        try {
+            client.Get(url, dropped, TWebClient::TBodyUse::Discard);
+            result = client.FinalURL().toString();
+        } catch (const TWebError &) {
+            result.clear();
+        }
+    }
+    ProcessMessages();
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+
+QString ServiceAddress(const QString &base, const QString &pathAndQuery)
+{
+    QString address = base.trimmed();
+    while (address.endsWith(QLatin1Char('/')))
+        address.chop(1);
+    return address + pathAndQuery;
+}
+
+QString StatusTextForLog(const TWebClient &client)
+{
+    QString text = client.StatusText();
+    text.remove(QLatin1Char('\r'));
+    text.remove(QLatin1Char('\n'));
+    return text.trimmed();
+}

@@ -1,0 +1,330 @@
+#pragma once
+// The web layer of the artwork, look-up, video and folder jobs.
+//
+// A job creates one TWebClient for its run (NewWebClient) and fetches every
+// reply through it (FetchReply).  A fetch waits synchronously in one nested
+// event loop, so the window stays alive (Stop, repaints, timers and requests of
+// a second copy are delivered) while the job keeps its simple step-by-step
+// shape.  Failures raise TWebError; the jobs catch it, log it and go on.
+//
+// Values are taken out of replies with regular expressions only; the patterns
+// below are the contract with the services' reply formats.
+
+#include "library/uDBData.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+class QRandomGenerator;
+class TItemList;
+
+// ---------------------------------------------------------------------------
+// Errors
+
+// A request that produced no usable reply: a transport failure, a time-out, a
+// refused address, an HTTP status of 400 or more (after the retries of 429 and
+// 503), or a stop during a politeness wait.
+class TWebError : public std::runtime_error
+{
+public:
+    TWebError(const QString &message, int statusCode = 0, const QString &statusText = QString());
+
+    // The class name the jobs' error lines show.
+    static QString ClassName() { return QStringLiteral("TWebError"); }
+    QString Message() const { return QString::fromUtf8(what()); }
+    int StatusCode() const { return m_statusCode; }
+    QString StatusText() const { return m_statusText; }
+
+private:
+    int m_statusCode;
+    QString m_statusText;
+};
+
+// ---------------------------------------------------------------------------
+// Politeness
+
+// Time for the politeness rules.  Tests replace it to see the waits without
+// waiting.
+class TWebClock
+{
+public:
+    virtual ~TWebClock() = default;
+    // Monotonic milliseconds.
+    virtual qint64 NowMs() = 0;
+    // Waits `ms` milliseconds while events run.  Returns false when the running
+    // job was stopped (ProcessRun cleared) during the wait.
+    virtual bool WaitMs(qint64 ms) = 0;
+};
+
+// Steady time; its waits run a local event loop.
+TWebClock &SystemWebClock();
+
+// The services whose published limits the program keeps.  Picture downloads
+// from the picture hosts are not limited.
+enum class TLimitedService { Fanart, MusicBrainz };
+
+// At most Rate(service) requests to a service within any second.
+class TRateLimiter
+{
+public:
+    explicit TRateLimiter(TWebClock &clock);
+
+    // Requests per second; 0 switches the limit off.
+    void SetRate(TLimitedService service, int perSecond);
+    int Rate(TLimitedService service) const;
+
+    // Waits until one more request keeps within the rate, then counts it.
+    // Returns false when the job was stopped during the wait (nothing counted).
+    bool Acquire(TLimitedService service);
+
+private:
+    struct TWindow {
+        int rate = 0;
+        std::deque<qint64> starts; // the last `rate` request times
+    };
+    TWindow &Window(TLimitedService service);
+    const TWindow &Window(TLimitedService service) const;
+
+    TWebClock &m_clock;
+    TWindow m_fanart;
+    TWindow m_musicBrainz;
+};
+
+// The limiter every client uses by default: 3 requests per second to the
+// fanart.tv web service, 1 per second to MusicBrainz.  Shared by all clients,
+// so back-to-back job runs are polite together.
+TRateLimiter &SharedRateLimiter();
+
+// Which limited service an address belongs to, judged by the FanartURL and
+// MusicBrainzURL settings (scheme, host, port and path prefix).
+std::optional<TLimitedService> LimitedServiceOf(const QUrl &url);
+
+// ---------------------------------------------------------------------------
+// The web client
+
+// Which headers a client sends.
+enum class THeaderSet {
+    Job,     // user agent, Referer, Content-Type, Accept-Encoding, Accept-Charset
+    Minimal, // user agent and Accept-Charset only (address resolution)
+};
+
+struct TWebClientOptions {
+    // A request that makes no progress for this long fails like a broken connection.
+    int stallTimeoutMs = 30000;
+    // Tries of a request answered with 429 or 503 before it counts as failed.
+    int maxTries = 3;
+    // Retry-After values above this are not waited for: the request fails at once.
+    int maxRetryWaitMs = 60000;
+    // nullptr: no rate limits (benchmarks).
+    TRateLimiter *limiter = &SharedRateLimiter();
+    TWebClock *clock = &SystemWebClock();
+    THeaderSet headers = THeaderSet::Job;
+};
+
+// Referer values: the web site of the service a job talks to.  Last.fm's is
+// the LastFMSiteURL setting.
+inline const QString cRefererFanart = QStringLiteral("https://fanart.tv/");
+inline const QString cRefererMusicBrainz = QStringLiteral("https://musicbrainz.org/");
+
+class TWebClientPrivate;
+struct TExchange;
+
+// One client per job run: its cookies live as long as the run, its reply
+// buffer holds the last reply fetched with FetchReply(client, url).  Create it
+// with NewWebClient; not shared between jobs.
+class TWebClient
+{
+public:
+    TWebClient(const QString &referer, const TWebClientOptions &options);
+    ~TWebClient();
+    TWebClient(const TWebClient &) = delete;
+    TWebClient &operator=(const TWebClient &) = delete;
+
+    // The reply buffer and its text (UTF-8).
+    const QByteArray &Body() const { return m_body; }
+    QString Text() const { return QString::fromUtf8(m_body); }
+
+    // Of the last response: 0 and empty when the last request got none.
+    int StatusCode() const { return m_statusCode; }
+    QString StatusText() const { return m_statusText; }
+    // The address that produced the last response (after redirects).
+    QUrl FinalURL() const { return m_finalURL; }
+
+    const TWebClientOptions &Options() const { return m_options; }
+
+private:
+    friend void FetchReply(TWebClient &client, const QString &url);
+    friend void FetchReply(TWebClient &client, const QString &url, QByteArray &body);
+    friend QString ResolveFinalURL(const QString &url, const TWebClientOptions &options);
+    enum class TBodyUse { Keep, Discard };
+    void Get(const QString &url, QByteArray &body, TBodyUse use);
+    TExchange Exchange(const QUrl &url, QByteArray &body, TBodyUse use);
+    TExchange ExchangeWithRetries(const QUrl &url, QByteArray &body, TBodyUse use);
+
+    TWebClientOptions m_options;
+    std::unique_ptr<TWebClientPrivate> d;
+    QByteArray m_body;
+    int m_statusCode = 0;
+    QString m_statusText;
+    QUrl m_finalURL;
+};
+
+// A client for one job run with the job headers and the proxy settings.  Writes
+// the detail line "- Proxy: <ProxyName>:<ProxyPort>" when the proxy is used.
+std::unique_ptr<TWebClient> NewWebClient(const QString &referer, const TWebClientOptions &options = {});
+
+// GET `url` into the client's reply buffer (emptied first).  Only http and
+// https addresses are fetched; anything else is refused and logged.  Raises
+// TWebError on failure; the buffer then holds whatever body arrived.  Must not
+// be called while another request waits (an event delivered during the wait
+// cannot start a second one): that raises too.
+void FetchReply(TWebClient &client, const QString &url);
+// The same into a buffer of the caller's; the reply buffer stays as it is.
+void FetchReply(TWebClient &client, const QString &url, QByteArray &body);
+
+// The address of the final response after redirects, or an empty text on any
+// error.  Uses a client of its own (THeaderSet::Minimal, the proxy settings;
+// the rest of `options` as given) and drops the body.  Never raises.
+QString ResolveFinalURL(const QString &url, const TWebClientOptions &options = {});
+
+// ---------------------------------------------------------------------------
+// Text helpers
+
+// Replaces every "\uXXXX" escape with its UTF-16 code unit (consecutive
+// surrogate escapes form one character).  A "\u" not followed by four
+// hexadecimal digits stays as it is.  "\/" is left to the caller.
+QString UnescapeJSON(const QString &text);
+
+// Encodes a query value: ASCII letters, digits and !$'()*-.@_ stay, a blank
+// becomes "+", everything else "%XX" of its UTF-8 bytes.
+QString EncodeQueryValue(const QString &text);
+
+// ---------------------------------------------------------------------------
+// Picture addresses from fanart.tv replies
+
+enum class TArtChoice { First, Random };
+
+enum class TLanguageRule {
+    Preferred, // entries of the language, else English, else (LanguageAny) any language
+    Free,      // the language clause is optional (music entries carry none)
+};
+
+struct TArtQuery {
+    QString key;         // fanart.tv art key ("hdclearart", ...)
+    QString fallbackKey; // tried when the reply has no `key` array; may be empty
+    QString language;    // two-letter code; empty: any language ("All")
+    TArtChoice choice = TArtChoice::First;
+    TLanguageRule languageRule = TLanguageRule::Preferred;
+    int number = -1;     // season or disc number; -1: none (PickArtURL only)
+    QString numberKey;   // "season" or "disc"
+    // The job's generator, seeded once per run; nullptr: the global one.
+    QRandomGenerator *random = nullptr;
+};
+
+// One picture address for the art kind, or empty.  Writes the detail lines of
+// the choice ("- Lang: [de/en] Random [2/5] url: ...") and of rejected
+// addresses ("Wrong URL: [...] ... skipped.").
+QString PickArtURL(const TArtQuery &query, const QString &reply);
+
+// Background entries "address=id" in reply order, at most `maxCount` (-1: all).
+// Uses key, fallbackKey, language and languageRule of `query` (no any-language
+// pass, no number).
+QStringList ListArtURLs(const TArtQuery &query, const QString &reply, int maxCount);
+
+// The two halves of a ListArtURLs entry.
+QString ArtEntryURL(const QString &entry);
+QString ArtEntryID(const QString &entry);
+
+// ---------------------------------------------------------------------------
+// Saving pictures
+
+// Where a job shows a picture state: a field of a list record, or a state the
+// caller keeps itself (season banners) whose list row is still repainted.
+class TStateField
+{
+public:
+    TStateField(TItemList &list, int row, QString TDBData::*field);
+    TStateField(TItemList &list, int row, QString &own);
+
+    const TDBData &Item() const;
+    QString Value() const;
+    // Writes the state and repaints the row.
+    void Set(const QString &value) const;
+    void Refresh() const;
+
+private:
+    TItemList &m_list;
+    int m_row;
+    QString TDBData::*m_field = nullptr;
+    QString *m_own = nullptr;
+};
+
+inline const QString cSourceFanart = QStringLiteral("Fanart.tv");
+inline const QString cSourceTMDB = QStringLiteral("TheMovieDB");
+
+struct TArtPicture {
+    TGetDB mediaKind = gdbSeries;
+    QString artName;     // "ClearArt", "Banner.Season [0/1]", ... (log and state texts)
+    QString url;         // empty: the picture is missing, nothing is fetched
+    QString folder;      // the configured picture folder (path masks allowed)
+    QString target;      // full file path; empty: folder + file key + ".png"
+    QString thumbTarget; // full file path of the thumbnail; empty: none
+    QString sourceName = cSourceFanart;
+};
+
+// Downloads, saves and checks one picture (and its thumbnail), sets the state
+// to "OK" or "-" and adds to CountDownloaded or CountMissing.  True when the
+// picture was saved and is a usable picture.  The picture is received fully,
+// checked under a temporary name in the target folder and only then moved
+// over the real name: a failed, cut-off or unusable download never replaces
+// the file that is there.
+bool SaveArtPicture(TWebClient &client, const TArtPicture &picture, const TStateField &state);
+
+// ---------------------------------------------------------------------------
+// Local artwork files of media managers (series and movies)
+
+enum class TLocalStep {
+    Get, // copy <media folder>/<localName>.* into the picture folder (LocalGet)
+    Put, // copy the picture into <media folder>/<localName>.png (LocalPut)
+};
+
+// True when, with Get, the picture is now in the picture folder.  Never
+// overwrites a file.  Does nothing unless the step's setting is on.
+bool LocalArt(TGetDB mediaKind, const QString &localName, const QString &folder, const TStateField &state,
+              TLocalStep step);
+
+// ---------------------------------------------------------------------------
+// Identifier look-ups
+
+// Looks up the TMDB collection id of a collection with an empty Add; stores the
+// id and the poster path.  True when Add holds an id afterwards.
+bool LookUpCollectionID(TWebClient &client, TItemList &list, int row);
+// Looks up the MusicBrainz id of an artist (gdbMusic) or album (gdbMusicAlbums)
+// whose ID has at most 9 characters: TheAudioDB first, then MusicBrainz.
+// True when ID holds a MusicBrainz id afterwards.
+bool LookUpMusicBrainzID(TWebClient &client, TItemList &list, int row, TGetDB mediaKind);
+
+enum class TMBIDSource { AudioDB, MusicBrainz };
+
+// The first value in a reply, or empty ("null" replies included).
+QString FirstTMDBID(const QString &reply);
+QString FirstTMDBPoster(const QString &reply);
+QString FirstMusicBrainzID(const QString &reply, TMBIDSource source);
+
+// ---------------------------------------------------------------------------
+// Service addresses
+
+// A service address setting (FanartURL, TMDBURL, ...) joined with a path and
+// query that starts with "/"; a trailing "/" of the setting is dropped.
+QString ServiceAddress(const QString &base, const QString &pathAndQuery);
+
+// The status text of the client's last response for error lines: line breaks
+// removed, trimmed.
+QString StatusTextForLog(const TWebClient &client);
