@@ -83,25 +83,29 @@ QString TItemList::Text(int row, int field) const
     return QString(block.chars.get() + (r.text & 0xFFFF) + offset, len);
 }
 
-TDBData TItemList::Item(int row) const
+TItemList::TUnpacked &TItemList::Unpacked(int row) const
 {
-    if (!m_checkedOut.empty()) {
-        auto found = m_checkedOut.find(row);
-        if (found != m_checkedOut.end())
-            return *found->second;
+    auto found = m_unpacked.find(row);
+    if (found == m_unpacked.end()) {
+        auto record = std::make_unique<TDBData>();
+        for (int i = 0; i < cFieldCount; ++i)
+            (*record).*TDBDataFields[size_t(i)] = Text(row, i);
+        found = m_unpacked.emplace(row, TUnpacked{std::move(record), false}).first;
     }
-    TDBData item;
-    for (int i = 0; i < cFieldCount; ++i)
-        item.*TDBDataFields[size_t(i)] = Text(row, i);
-    return item;
+    return found->second;
+}
+
+const TDBData &TItemList::Item(int row) const
+{
+    return *Unpacked(row).record;
 }
 
 QString TItemList::Field(int row, QString TDBData::*field) const
 {
-    if (!m_checkedOut.empty()) {
-        auto found = m_checkedOut.find(row);
-        if (found != m_checkedOut.end())
-            return (*found->second).*field;
+    if (!m_unpacked.empty()) {
+        auto found = m_unpacked.find(row);
+        if (found != m_unpacked.end())
+            return (*found->second.record).*field;
     }
     const int index = FieldIndex(field);
     return index < 0 ? QString() : Text(row, index);
@@ -109,10 +113,9 @@ QString TItemList::Field(int row, QString TDBData::*field) const
 
 TDBData &TItemList::ItemRef(int row)
 {
-    auto found = m_checkedOut.find(row);
-    if (found == m_checkedOut.end())
-        found = m_checkedOut.emplace(row, std::make_unique<TDBData>(Item(row))).first;
-    return *found->second;
+    TUnpacked &unpacked = Unpacked(row);
+    unpacked.changed = true;
+    return *unpacked.record;
 }
 
 // Writes all texts of `item` as the texts of `row`.  Text the row held before
@@ -196,17 +199,18 @@ void TItemList::CompactIfWasteful()
     }
 }
 
-void TItemList::FoldCheckedOut()
+void TItemList::PackChanged()
 {
-    for (const auto &[row, record] : m_checkedOut)
-        Store(row, *record);
-    m_checkedOut.clear();
+    for (const auto &[row, unpacked] : m_unpacked)
+        if (unpacked.changed)
+            Store(row, *unpacked.record);
+    m_unpacked.clear();
     CompactIfWasteful();
 }
 
 void TItemList::Append(const TDBData &item)
 {
-    FoldCheckedOut();
+    PackChanged();
     const int row = Count();
     if (m_updateDepth == 0)
         beginInsertRows(QModelIndex(), row, row);
@@ -223,7 +227,7 @@ void TItemList::Clear()
     m_rows.shrink_to_fit();
     m_blocks.clear();
     m_long.clear();
-    m_checkedOut.clear();
+    m_unpacked.clear();
     m_liveChars = m_deadChars = 0;
     m_rowsBeforeUpdate = 0;
     m_focused = -1;
@@ -264,9 +268,10 @@ void TItemList::SetField(int row, QString TDBData::*field, const QString &value)
     const int index = FieldIndex(field);
     if (index < 0)
         return;
-    auto found = m_checkedOut.find(row);
-    if (found != m_checkedOut.end()) {
-        (*found->second).*field = value;
+    auto found = m_unpacked.find(row);
+    if (found != m_unpacked.end()) {
+        (*found->second.record).*field = value;
+        found->second.changed = true;
     } else {
         TRow &r = m_rows[size_t(row)];
         const quint16 oldLen = r.len[index];
@@ -284,7 +289,9 @@ void TItemList::SetField(int row, QString TDBData::*field, const QString &value)
             std::memcpy(static_cast<void *>(block.chars.get() + (r.text & 0xFFFF) + offset), value.constData(),
                         size_t(newLen) * sizeof(QChar));
         } else {
-            TDBData item = Item(row);
+            TDBData item;
+            for (int i = 0; i < cFieldCount; ++i)
+                item.*TDBDataFields[size_t(i)] = Text(row, i);
             item.*field = value;
             Store(row, item);
             CompactIfWasteful();
@@ -309,10 +316,10 @@ qsizetype TItemList::MemoryUsage() const
         bytes += qsizetype(block.capacity) * qsizetype(sizeof(QChar));
     for (const auto &[key, text] : m_long)
         bytes += qsizetype(sizeof(key) + sizeof(text)) + text.capacity() * qsizetype(sizeof(QChar));
-    for (const auto &[row, record] : m_checkedOut) {
+    for (const auto &[row, unpacked] : m_unpacked) {
         bytes += qsizetype(sizeof(TDBData));
         for (QString TDBData::*field : TDBDataFields)
-            bytes += ((*record).*field).capacity() * qsizetype(sizeof(QChar));
+            bytes += ((*unpacked.record).*field).capacity() * qsizetype(sizeof(QChar));
     }
     return bytes;
 }
@@ -331,8 +338,8 @@ QVariant TItemList::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= Count() || index.column() >= columnCount())
         return QVariant();
-    if (role == RecordRole)
-        return QVariant::fromValue(Item(index.row()));
+    if (role == ItemRole)
+        return QVariant::fromValue(&Item(index.row()));
     if (role != Qt::DisplayRole)
         return QVariant();
     // Column n shows field n of the list's columns: ID, Name, ClearArt,

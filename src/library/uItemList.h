@@ -6,9 +6,10 @@
 // A list holds up to some hundred thousand items (a large music library), so
 // records are kept packed: the texts of all rows lie in a few large character
 // blocks, the picture-state texts ("OK", "-", "D") are shared and take no room,
-// and a row costs 32 bytes beyond its texts.  Reading gives copies (Item) or
-// single fields (Field); changing goes through SetField, or through ItemRef,
-// which hands out a full record to change in place.
+// and a row costs 32 bytes beyond its texts.  Item() and ItemRef() unpack the
+// record of a row into a full TDBData on first use and keep it until the list
+// is cleared or appended to; Field() reads one text without unpacking, which
+// is what views do.
 
 #include "library/uDBData.h"
 
@@ -26,15 +27,15 @@ public:
     ~TItemList() override;
 
     int Count() const { return int(m_rows.size()); }
-    // A copy of the record of `row`; later changes to the list do not reach it.
-    TDBData Item(int row) const;
-    // One field of `row`, cheaper than Item() when only that field is needed.
+    // The record of `row`.  The reference stays valid, and shows every change
+    // made through SetField and ItemRef, until the list is cleared or appended
+    // to (jobs never do either: the command frame keeps the readers from
+    // running while a job walks a list).
+    const TDBData &Item(int row) const;
+    // One field of `row`, without unpacking the record.
     QString Field(int row, QString TDBData::*field) const;
     // The record of `row` for changes in place; call Refresh(row) afterwards
-    // so views repaint.  The reference stays valid, and shows every change
-    // made through SetField, until the list is cleared or appended to (jobs
-    // never do either: the command frame keeps the readers from running while
-    // a job walks a list).
+    // so views repaint.  Valid as long as Item()'s reference.
     TDBData &ItemRef(int row);
 
     void Append(const TDBData &item);
@@ -55,7 +56,7 @@ public:
     void SetFocusedRow(int row);
 
     // Bytes the list holds for its records (rows, text blocks, long texts and
-    // records handed out by ItemRef), for the memory figures of benchmarks.
+    // unpacked records), for the memory figures of benchmarks.
     qsizetype MemoryUsage() const;
 
     // QAbstractTableModel
@@ -63,8 +64,9 @@ public:
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
-    // A copy of the whole record (QVariant holding a TDBData) for views and delegates.
-    static constexpr int RecordRole = Qt::UserRole + 1;
+    // Raw record access for views and delegates: a const TDBData *, valid as
+    // Item()'s reference.
+    static constexpr int ItemRole = Qt::UserRole + 1;
 
 Q_SIGNALS:
     void FocusedRowChanged(int row);
@@ -85,15 +87,21 @@ private:
     void Store(int row, const TDBData &item);
     QString Text(int row, int field) const;
     int FieldIndex(QString TDBData::*field) const;
-    void FoldCheckedOut();
+    void PackChanged();
     void CompactIfWasteful();
 
     std::vector<TRow> m_rows;
     std::vector<TBlock> m_blocks;
     // Texts too long to keep inline, keyed by row << 4 | field.
     std::unordered_map<quint64, QString> m_long;
-    // Records handed out by ItemRef, until the list is cleared or appended to.
-    std::unordered_map<int, std::unique_ptr<TDBData>> m_checkedOut;
+    // Records unpacked by Item() and ItemRef(), until the list is cleared or
+    // appended to.  A changed one is packed again then.
+    struct TUnpacked {
+        std::unique_ptr<TDBData> record;
+        bool changed = false;
+    };
+    TUnpacked &Unpacked(int row) const;
+    mutable std::unordered_map<int, TUnpacked> m_unpacked;
     qint64 m_liveChars = 0;
     qint64 m_deadChars = 0;
 
@@ -102,4 +110,4 @@ private:
     int m_rowsBeforeUpdate = 0;
 };
 
-Q_DECLARE_METATYPE(TDBData)
+Q_DECLARE_METATYPE(const TDBData *)

@@ -1,5 +1,6 @@
 #include "library/uItemList.h"
 
+#include "library/uReaderTest.h"
 #include "support/uTestEnv.h"
 
 #include <QAbstractItemModelTester>
@@ -113,13 +114,24 @@ TEST_F(ItemListTest, SetFieldChangesOnlyThatField)
     }
 }
 
-TEST_F(ItemListTest, ItemRefChangesInPlaceAndSurvivesUntilAppend)
+TEST_F(ItemListTest, ReferencesStayValidAndSeeEveryChangeUntilAppend)
 {
     TItemList list;
     for (int i = 0; i < 4; ++i)
         list.Append(Album(i));
 
+    // A job holds the record of one row while it walks and changes others.
+    const TDBData &held = list.Item(1);
+    for (int i = 0; i < 4; ++i)
+        list.SetField(i, &TDBData::HCD, QStringLiteral("OK"));
+    list.SetField(1, &TDBData::ID, QStringLiteral("f4a31f0a-51dd-4fa7-986d-3095c40c5ed9"));
+    EXPECT_EQ(&list.Item(1), &held);
+    EXPECT_EQ(held.HCD, QStringLiteral("OK"));
+    EXPECT_EQ(held.ID, QStringLiteral("f4a31f0a-51dd-4fa7-986d-3095c40c5ed9"));
+    EXPECT_EQ(held.Name, Album(1).Name);
+
     TDBData &record = list.ItemRef(2);
+    EXPECT_EQ(&list.Item(2), &record);
     record.HCD = QStringLiteral("OK");
     record.Name = QStringLiteral("Renamed");
     // Asking again gives the same record; reads see the change at once.
@@ -128,13 +140,19 @@ TEST_F(ItemListTest, ItemRefChangesInPlaceAndSurvivesUntilAppend)
     // A SetField on a record in use reaches the holder of the reference.
     list.SetField(2, &TDBData::HFC, QStringLiteral("OK"));
     EXPECT_EQ(record.HFC, QStringLiteral("OK"));
-    EXPECT_EQ(list.Item(1), Album(1));
+    TDBData expectedOther = Album(3);
+    expectedOther.HCD = QStringLiteral("OK");
+    EXPECT_EQ(list.Item(3), expectedOther);
 
     TDBData expected = Album(2);
     expected.HCD = expected.HFC = QStringLiteral("OK");
     expected.Name = QStringLiteral("Renamed");
-    list.Append(Album(9)); // folds the record back into the list
+    TDBData expectedHeld = Album(1);
+    expectedHeld.HCD = QStringLiteral("OK");
+    expectedHeld.ID = QStringLiteral("f4a31f0a-51dd-4fa7-986d-3095c40c5ed9");
+    list.Append(Album(9)); // packs the changed records into the list again
     EXPECT_EQ(list.Item(2), expected);
+    EXPECT_EQ(list.Item(1), expectedHeld);
     EXPECT_EQ(list.Item(4), Album(9));
 }
 
@@ -150,12 +168,12 @@ TEST_F(ItemListTest, ManyChangesKeepEveryRecordIntact)
     for (int round = 0; round < 20; ++round)
         for (int i = 0; i < rows; ++i)
             list.SetField(i, &TDBData::ID, QString(10 + (i + round) % 30, QLatin1Char('a' + round)));
+    EXPECT_LT(list.MemoryUsage(), 4 * loaded);
     for (int i = 0; i < rows; ++i) {
         TDBData expected = Album(i);
         expected.ID = QString(10 + (i + 19) % 30, QLatin1Char('a' + 19));
         ASSERT_EQ(list.Item(i), expected) << i;
     }
-    EXPECT_LT(list.MemoryUsage(), 4 * loaded);
 }
 
 TEST_F(ItemListTest, HoldsTwoHundredThousandItems)
@@ -193,7 +211,10 @@ TEST_F(ItemListTest, ModelStaysConsistentThroughReadsAndJobs)
 
     EXPECT_EQ(list.data(list.index(3, 1)).toString(), Album(3).Name);
     EXPECT_EQ(list.data(list.index(3, 9)).toString(), QStringLiteral("OK"));
-    EXPECT_EQ(list.data(list.index(3, 0), TItemList::RecordRole).value<TDBData>(), Album(3));
+    const TDBData *record = list.data(list.index(3, 0), TItemList::ItemRole).value<const TDBData *>();
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(*record, Album(3));
+    EXPECT_EQ(record, &list.Item(3));
 
     list.SetField(3, &TDBData::HCD, QStringLiteral("OK"));
     list.ItemRef(4).Name = QStringLiteral("x");
