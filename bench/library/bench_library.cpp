@@ -262,7 +262,7 @@ int main(int argc, char **argv)
     std::vector<TKindRun *> runs = {&seriesRun, &artists, &albumRun};
     struct TMemory {
         const char *name;
-        qint64 heap, reported, text;
+        qint64 heap, reported, text, walked;
     };
     std::vector<TMemory> memory;
     for (TKindRun *run : runs) {
@@ -282,16 +282,23 @@ int main(int argc, char **argv)
         const qint64 before = HeapInUse();
         LoadDBItems(run->kind, list, TReadPass::First);
         const qint64 heap = HeapInUse() - before;
-        memory.push_back({run->name, heap, qint64(list.MemoryUsage()), TextBytes(list)});
+        const qint64 reported = qint64(list.MemoryUsage());
+        const qint64 text = TextBytes(list);
+        // A job that walks the list with Item() unpacks every record.
+        for (int row = 0; row < list.Count(); ++row)
+            gSink = gSink + size_t(list.Item(row).Name.size());
+        memory.push_back({run->name, heap, reported, text, HeapInUse() - before});
     }
 
-    std::printf("\n%-12s %14s %14s %16s %7s  %s\n", "kind", "heap bytes", "list bytes", "UTF-16 text bytes", "ratio",
-                "goal <= 2");
+    std::printf("\n%-12s %14s %14s %16s %7s  %-9s %16s\n", "kind", "heap bytes", "list bytes", "UTF-16 text bytes",
+                "ratio", "goal <= 2", "after a walk");
     for (const TMemory &m : memory)
-        std::printf("%-12s %14lld %14lld %16lld %7.2f  %s\n", m.name, static_cast<long long>(m.heap),
+        std::printf("%-12s %14lld %14lld %16lld %7.2f  %-9s %16lld\n", m.name, static_cast<long long>(m.heap),
                     static_cast<long long>(m.reported), static_cast<long long>(m.text), double(m.heap) / double(m.text),
-                    m.heap <= 2 * m.text ? "met" : "MISSED");
+                    m.heap <= 2 * m.text ? "met" : "MISSED", static_cast<long long>(m.walked));
     std::printf("\nheap bytes: growth of the allocator's bytes in use across one LoadDBItems into an empty list;\n"
-                "list bytes: what the list itself reports holding.\n");
+                "list bytes: what the list itself reports holding;\n"
+                "after a walk: heap growth once Item() has been asked for every row, as a job does (the unpacked\n"
+                "records are kept until the list is read again).\n");
     return 0;
 }

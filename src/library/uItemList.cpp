@@ -85,14 +85,15 @@ QString TItemList::Text(int row, int field) const
 
 TItemList::TUnpacked &TItemList::Unpacked(int row) const
 {
-    auto found = m_unpacked.find(row);
-    if (found == m_unpacked.end()) {
-        auto record = std::make_unique<TDBData>();
+    if (m_unpacked.empty())
+        m_unpacked.resize(m_rows.size());
+    TUnpacked &unpacked = m_unpacked[size_t(row)];
+    if (!unpacked.record) {
+        unpacked.record = std::make_unique<TDBData>();
         for (int i = 0; i < cFieldCount; ++i)
-            (*record).*TDBDataFields[size_t(i)] = Text(row, i);
-        found = m_unpacked.emplace(row, TUnpacked{std::move(record), false}).first;
+            (*unpacked.record).*TDBDataFields[size_t(i)] = Text(row, i);
     }
-    return found->second;
+    return unpacked;
 }
 
 const TDBData &TItemList::Item(int row) const
@@ -102,11 +103,8 @@ const TDBData &TItemList::Item(int row) const
 
 QString TItemList::Field(int row, QString TDBData::*field) const
 {
-    if (!m_unpacked.empty()) {
-        auto found = m_unpacked.find(row);
-        if (found != m_unpacked.end())
-            return (*found->second.record).*field;
-    }
+    if (!m_unpacked.empty() && m_unpacked[size_t(row)].record)
+        return (*m_unpacked[size_t(row)].record).*field;
     const int index = FieldIndex(field);
     return index < 0 ? QString() : Text(row, index);
 }
@@ -201,10 +199,11 @@ void TItemList::CompactIfWasteful()
 
 void TItemList::PackChanged()
 {
-    for (const auto &[row, unpacked] : m_unpacked)
-        if (unpacked.changed)
-            Store(row, *unpacked.record);
+    for (size_t row = 0; row < m_unpacked.size(); ++row)
+        if (m_unpacked[row].changed)
+            Store(int(row), *m_unpacked[row].record);
     m_unpacked.clear();
+    m_unpacked.shrink_to_fit();
     CompactIfWasteful();
 }
 
@@ -228,6 +227,7 @@ void TItemList::Clear()
     m_blocks.clear();
     m_long.clear();
     m_unpacked.clear();
+    m_unpacked.shrink_to_fit();
     m_liveChars = m_deadChars = 0;
     m_rowsBeforeUpdate = 0;
     m_focused = -1;
@@ -268,10 +268,9 @@ void TItemList::SetField(int row, QString TDBData::*field, const QString &value)
     const int index = FieldIndex(field);
     if (index < 0)
         return;
-    auto found = m_unpacked.find(row);
-    if (found != m_unpacked.end()) {
-        (*found->second.record).*field = value;
-        found->second.changed = true;
+    if (!m_unpacked.empty() && m_unpacked[size_t(row)].record) {
+        (*m_unpacked[size_t(row)].record).*field = value;
+        m_unpacked[size_t(row)].changed = true;
     } else {
         TRow &r = m_rows[size_t(row)];
         const quint16 oldLen = r.len[index];
@@ -316,7 +315,10 @@ qsizetype TItemList::MemoryUsage() const
         bytes += qsizetype(block.capacity) * qsizetype(sizeof(QChar));
     for (const auto &[key, text] : m_long)
         bytes += qsizetype(sizeof(key) + sizeof(text)) + text.capacity() * qsizetype(sizeof(QChar));
-    for (const auto &[row, unpacked] : m_unpacked) {
+    bytes += qsizetype(m_unpacked.capacity() * sizeof(TUnpacked));
+    for (const TUnpacked &unpacked : m_unpacked) {
+        if (!unpacked.record)
+            continue;
         bytes += qsizetype(sizeof(TDBData));
         for (QString TDBData::*field : TDBDataFields)
             bytes += ((*unpacked.record).*field).capacity() * qsizetype(sizeof(QChar));

@@ -101,7 +101,8 @@ private:
         bool changed = false;
     };
     TUnpacked &Unpacked(int row) const;
-    mutable std::unordered_map<int, TUnpacked> m_unpacked;
+    // One slot per row once any row has been unpacked; empty before.
+    mutable std::vector<TUnpacked> m_unpacked;
     qint64 m_liveChars = 0;
     qint64 m_deadChars = 0;
 
