@@ -168,14 +168,8 @@ TEST_F(CatalogTest, OnlyMoviesHaveACatalog)
 TEST_F(CatalogTest, MyVideoAddsMoviesTheCatalogLacks)
 {
     TMyVideoDB mv(Dir(QStringLiteral("mpdb")) + QStringLiteral("/VideoDatabaseV5.db3"));
-    TMVMovie same;
-    same.imdb = QStringLiteral("tt0000007");
-    same.title = QStringLiteral("BARE ");
-    mv.AddMovie(same);
-    TMVMovie heat;
-    heat.imdb = QStringLiteral("tt0113277");
-    heat.title = QStringLiteral("Heat");
-    mv.AddMovie(heat);
+    mv.AddMovie({.imdb = QStringLiteral("tt0000007"), .title = QStringLiteral("BARE ")});
+    mv.AddMovie({.imdb = QStringLiteral("tt0113277"), .title = QStringLiteral("Heat")});
     mv.Close();
 
     Movies = MoviesAddMV = true;

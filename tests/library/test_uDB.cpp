@@ -241,10 +241,7 @@ TEST_F(DBReaderTest, MoviesFromMyVideo)
     up.studios = QStringLiteral("Pixar");
     db.AddMovie(up);
     for (const QString &id : {QStringLiteral("unknown"), QStringLiteral(""), QStringLiteral(" unknown ")}) {
-        TMVMovie skipped;
-        skipped.imdb = id;
-        skipped.title = QStringLiteral("Skipped");
-        db.AddMovie(skipped);
+        db.AddMovie({.imdb = id, .title = QStringLiteral("Skipped")});
     }
     db.Close();
 
@@ -573,10 +570,7 @@ TEST_F(DBReaderTest, MyVideoAddsMoviesAndCollectionsToMovingPictures)
 TEST_F(DBReaderTest, AddPassWithoutVideoDatabaseLogsAnEmptyPath)
 {
     TMovingPicturesDB mp(DB(QStringLiteral("movingpictures.db3")));
-    TMPMovie alien;
-    alien.imdb = QStringLiteral("tt0078748");
-    alien.title = QStringLiteral("Alien");
-    mp.AddMovie(alien);
+    mp.AddMovie({.imdb = QStringLiteral("tt0078748"), .title = QStringLiteral("Alien")});
     mp.Close();
     Movies = MoviesAddMV = true;
     MoviesDB = mp.Path();
