@@ -10,6 +10,26 @@ class TItemList;
 // names are not in the list yet.
 enum class TReadPass { First, Add };
 
+// The database file and the statement a read of `Kind` in `Pass` uses with
+// the settings in force; the path is empty when there is no such source.
+// For tools that measure or compare reads.
+struct TDBSource {
+    QString path;
+    QString sql;
+};
+TDBSource DBSourceOf(TGetDB Kind, TReadPass Pass);
+
+// The series folder of a TVSeries row (its import path and the folder of an
+// episode file, both Windows paths): the import path plus the first folder
+// below it, mapped to a local path with a trailing delimiter; empty when the
+// episode does not lie below the import path.
+QString SeriesFolderOf(const QString &ImportPath, const QString &EpisodeFolder);
+
+// Studio names separated by "|" as the lists show them: each name trimmed,
+// without double quotes of its own, put in double quotes; the names separated
+// by blanks; blank names left out.  Fox|Warner gives "Fox" "Warner".
+QString QuotedStudios(const QString &Studios);
+
 // Reads one library into `Tree`: kinds gdbSeries .. gdbMusicAlbums.  True when
 // at least one item was added and reading ended without an error.
 bool LoadDBItems(TGetDB Kind, TItemList &Tree, TReadPass Pass);

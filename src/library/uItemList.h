@@ -3,14 +3,20 @@
 // It is what the main window shows in a view, but it needs no window: jobs and
 // tests use it on its own.
 //
-// Records live in one contiguous array.  A reference from ItemRef() stays
-// valid until the list is cleared or appended to; jobs never do either (the
-// command frame keeps the readers from running while a job walks a list).
+// A list holds up to some hundred thousand items (a large music library), so
+// records are kept packed: the texts of all rows lie in a few large character
+// blocks, the picture-state texts ("OK", "-", "D") are shared and take no room,
+// and a row costs 32 bytes beyond its texts.  Item() and ItemRef() unpack the
+// record of a row into a full TDBData on first use and keep it until the list
+// is cleared or appended to; Field() reads one text without unpacking, which
+// is what views do.
 
 #include "library/uDBData.h"
 
 #include <QAbstractTableModel>
 
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 class TItemList : public QAbstractTableModel
@@ -18,11 +24,19 @@ class TItemList : public QAbstractTableModel
     Q_OBJECT
 public:
     explicit TItemList(QObject *parent = nullptr);
+    ~TItemList() override;
 
-    int Count() const { return int(m_items.size()); }
-    const TDBData &Item(int row) const { return m_items[size_t(row)]; }
-    // For in-place changes; call Refresh(row) afterwards so views repaint.
-    TDBData &ItemRef(int row) { return m_items[size_t(row)]; }
+    int Count() const { return int(m_rows.size()); }
+    // The record of `row`.  The reference stays valid, and shows every change
+    // made through SetField and ItemRef, until the list is cleared or appended
+    // to (jobs never do either: the command frame keeps the readers from
+    // running while a job walks a list).
+    const TDBData &Item(int row) const;
+    // One field of `row`, without unpacking the record.
+    QString Field(int row, QString TDBData::*field) const;
+    // The record of `row` for changes in place; call Refresh(row) afterwards
+    // so views repaint.  Valid as long as Item()'s reference.
+    TDBData &ItemRef(int row);
 
     void Append(const TDBData &item);
     void Clear();
@@ -41,19 +55,57 @@ public:
     int FocusedRow() const { return m_focused; }
     void SetFocusedRow(int row);
 
+    // Bytes the list holds for its records (rows, text blocks, long texts and
+    // unpacked records), for the memory figures of benchmarks.
+    qsizetype MemoryUsage() const;
+
     // QAbstractTableModel
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
-    // Raw record access for views and delegates.
+    // Raw record access for views and delegates: a const TDBData *, valid as
+    // Item()'s reference.
     static constexpr int ItemRole = Qt::UserRole + 1;
 
 Q_SIGNALS:
     void FocusedRowChanged(int row);
 
 private:
-    std::vector<TDBData> m_items;
+    static constexpr int cFieldCount = int(TDBDataFields.size());
+
+    struct TRow {
+        quint32 text = 0;            // block index << 16 | offset of the first inline text
+        quint16 len[cFieldCount] = {}; // inline length, or one of the codes below
+    };
+    struct TBlock {
+        std::unique_ptr<QChar[]> chars;
+        int capacity = 0;
+        int used = 0;
+    };
+
+    void Store(int row, const TDBData &item);
+    QString Text(int row, int field) const;
+    int FieldIndex(QString TDBData::*field) const;
+    void PackChanged();
+    void CompactIfWasteful();
+
+    std::vector<TRow> m_rows;
+    std::vector<TBlock> m_blocks;
+    // Texts too long to keep inline, keyed by row << 4 | field.
+    std::unordered_map<quint64, QString> m_long;
+    // Records unpacked by Item() and ItemRef(), until the list is cleared or
+    // appended to.  A changed one is packed again then.
+    struct TUnpacked {
+        std::unique_ptr<TDBData> record;
+        bool changed = false;
+    };
+    TUnpacked &Unpacked(int row) const;
+    // One slot per row once any row has been unpacked; empty before.
+    mutable std::vector<TUnpacked> m_unpacked;
+    qint64 m_liveChars = 0;
+    qint64 m_deadChars = 0;
+
     int m_focused = -1;
     int m_updateDepth = 0;
     int m_rowsBeforeUpdate = 0;

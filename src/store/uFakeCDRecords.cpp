@@ -55,3 +55,23 @@ void ForgetFakeCDAll(const QString &Key)
     DBDeleteWhere(cFakeCD, {cName}, {key});
     forgetInOldFile(key);
 }
+
+TFakeCDLookup::TFakeCDLookup(TGetDB Kind)
+    : m_kind(Kind)
+    , m_oldFile(oldFile().Exists())
+{
+    if (!FakeCDIgnore)
+        return;
+    const QHash<QString, QString> rows = DBSelectAll(cFakeCD, cName, cType, SQLWhere({cType}, {KindTag[Kind]}));
+    for (auto it = rows.constBegin(); it != rows.constEnd(); ++it)
+        m_keys.insert(it.key());
+}
+
+bool TFakeCDLookup::Has(const QString &Key) const
+{
+    if (!FakeCDIgnore)
+        return false;
+    if (m_keys.contains(StoreKey(Key)))
+        return true;
+    return m_oldFile && HasFakeCD(Key, m_kind);
+}

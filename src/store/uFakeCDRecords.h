@@ -3,6 +3,7 @@
 
 #include "library/uDBData.h"
 
+#include <QSet>
 #include <QString>
 
 // True when a fake disc picture is recorded for the item and FakeCDIgnore is
@@ -11,3 +12,18 @@ bool HasFakeCD(const QString &Key, TGetDB Kind);
 void RecordFakeCD(const QString &Key, TGetDB Kind);
 void ForgetFakeCD(const QString &Key, TGetDB Kind);
 void ForgetFakeCDAll(const QString &Key);
+
+// The fake-disc records of one kind, read at once, for the readers that test
+// a whole library: Has() answers like HasFakeCD without opening the database
+// for every item.
+class TFakeCDLookup
+{
+public:
+    explicit TFakeCDLookup(TGetDB Kind);
+    bool Has(const QString &Key) const;
+
+private:
+    TGetDB m_kind;
+    bool m_oldFile;
+    QSet<QString> m_keys;
+};

@@ -61,6 +61,15 @@ void deleteBackgrounds(const QString &setting, const QString &safe)
             deleteIfExists(setting + entry);
 }
 
+// The flag as GetDownload reads it: "True", "False", or no row for NULL.
+const QString cDownloadText = QStringLiteral("CASE WHEN Download THEN \"True\" ELSE \"False\" END");
+const QString cDownloadSet = QStringLiteral("Download NOT NULL");
+
+bool downloadOf(const QString &text, bool Default)
+{
+    return text == QStringLiteral("True") ? true : text == QStringLiteral("False") ? false : Default;
+}
+
 } // namespace
 
 QString GetMID(const QString &Name, const QString &Default, TGetDB Kind)
@@ -102,13 +111,10 @@ bool GetDownload(const QString &Name, bool Default, TGetDB Kind)
 {
     const TMusicStore &store = storeOf(Kind);
     const QString key = StoreKey(Name);
-    const QString yes = QStringLiteral("True");
-    const QString no = QStringLiteral("False");
-    const QString text = DBSelect(store.table, store.keyField, key,
-                                  QStringLiteral("CASE WHEN Download THEN \"True\" ELSE \"False\" END"),
-                                  Default ? yes : no, QStringLiteral("Download NOT NULL"));
+    const QString text = DBSelect(store.table, store.keyField, key, cDownloadText,
+                                  Default ? QStringLiteral("True") : QStringLiteral("False"), cDownloadSet);
     if (LastDBResult)
-        return text == yes ? true : text == no ? false : Default;
+        return downloadOf(text, Default);
     // Only a stored true is carried over: the second read with the opposite
     // default tells a real value from the default.
     const TIniFile old(OldDataFile(store.idFile));
@@ -185,4 +191,32 @@ void DeleteMusicPictures(const TDBData &Item, TGetDB Kind)
             deleteIfExists(folder + name + QStringLiteral("L.jpg"));
         }
     }
+}
+
+TMusicLookup::TMusicLookup(TGetDB Kind)
+    : m_kind(Kind)
+    , m_oldFile(QFileInfo(OldDataFile(storeOf(Kind).idFile)).isFile())
+{
+    const TMusicStore &store = storeOf(Kind);
+    m_mids = DBSelectAll(store.table, store.keyField, QStringLiteral("MID"));
+}
+
+QString TMusicLookup::MID(const QString &Name, const QString &Default) const
+{
+    const auto found = m_mids.constFind(StoreKey(Name));
+    if (found != m_mids.constEnd())
+        return *found;
+    return m_oldFile ? GetMID(Name, Default, m_kind) : Default;
+}
+
+bool TMusicLookup::Download(const QString &Name, bool Default) const
+{
+    if (!m_downloads) {
+        const TMusicStore &store = storeOf(m_kind);
+        m_downloads = DBSelectAll(store.table, store.keyField, cDownloadText, cDownloadSet);
+    }
+    const auto found = m_downloads->constFind(StoreKey(Name));
+    if (found != m_downloads->constEnd())
+        return downloadOf(*found, Default);
+    return m_oldFile ? GetDownload(Name, Default, m_kind) : Default;
 }

@@ -5,7 +5,10 @@
 
 #include "library/uDBData.h"
 
+#include <QHash>
 #include <QString>
+
+#include <optional>
 
 QString GetMID(const QString &Name, const QString &Default, TGetDB Kind);
 // Stores the id; ids of 9 characters or fewer are ignored.
@@ -20,3 +23,24 @@ void AddBackground(const QString &Name, const QString &Picture, TGetDB Kind);
 
 // Deletes the picture files of one artist or album (after its id changed).
 void DeleteMusicPictures(const TDBData &Item, TGetDB Kind);
+
+// The ids and download flags of every item of one kind, read at once, for the
+// readers that look up a whole library: the answers are GetMID's and
+// GetDownload's, without opening the database for every item.  A name the
+// database does not know goes the long way when an old id file exists, since
+// that may hold it (and the look-up then carries it over).
+class TMusicLookup
+{
+public:
+    explicit TMusicLookup(TGetDB Kind);
+
+    QString MID(const QString &Name, const QString &Default) const;
+    bool Download(const QString &Name, bool Default) const;
+
+private:
+    TGetDB m_kind;
+    bool m_oldFile;
+    QHash<QString, QString> m_mids;
+    // "True"/"False" by key, read on first use.
+    mutable std::optional<QHash<QString, QString>> m_downloads;
+};

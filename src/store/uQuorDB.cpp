@@ -484,26 +484,22 @@ TSQL SQLUpdate(const QVariantList &Values, const QString &Table, const QStringLi
 // ---------------------------------------------------------------------------
 // Operations
 
-QString DBSelect(const QString &Table, const QString &KeyField, const QString &KeyValue, const QString &Field,
-                 const QString &Default, const TSQL &Extra)
+namespace {
+
+// The common frame of the selects: file test, open, prepare, every row to
+// `row`, close; failures logged.
+void runSelect(const QString &Table, const TSQL &select, const std::function<void(const TSQLite3Statement &)> &row)
 {
-    QString result = Default;
     LastDBResult = false;
     const QString path = DBFileName;
     if (!fileExists(path))
-        return result;
-    TSQL select(QStringLiteral("SELECT ") + Field + QStringLiteral(" FROM ") + Table + QStringLiteral(" WHERE ")
-                + KeyField + QStringLiteral(" = "));
-    select.AddValue(KeyValue);
-    if (!Extra.IsEmpty() || !Extra.IsValid())
-        select += QStringLiteral(" AND ") + Extra;
-    select += QStringLiteral(";");
+        return;
     if (!select.IsValid()) {
         logNotRun(path, Table);
-        return result;
+        return;
     }
     if (!DBOpen(TDBAccess::ReadOnly))
-        return result;
+        return;
     TCloseGuard guard;
     std::optional<TSQLite3Statement> statement;
     try {
@@ -512,18 +508,45 @@ QString DBSelect(const QString &Table, const QString &KeyField, const QString &K
     } catch (const std::exception &error) {
         WriteLog(3, QStringLiteral("SQL Prepare in ") + path + QStringLiteral(" failed ") + ExceptionClassName(error)
                         + QLatin1Char(' ') + QString::fromUtf8(error.what()));
-        return result;
+        return;
     }
     try {
         while (statement->Step()) {
-            result = statement->ColumnText(0);
+            row(*statement);
             LastDBResult = true;
         }
     } catch (const std::exception &error) {
         WriteLog(3, QStringLiteral("Exception: Select from ") + path + QStringLiteral(" failed ")
                         + ExceptionClassName(error) + QLatin1Char(' ') + QString::fromUtf8(error.what()));
     }
+}
+
+} // namespace
+
+QString DBSelect(const QString &Table, const QString &KeyField, const QString &KeyValue, const QString &Field,
+                 const QString &Default, const TSQL &Extra)
+{
+    TSQL select(QStringLiteral("SELECT ") + Field + QStringLiteral(" FROM ") + Table + QStringLiteral(" WHERE ")
+                + KeyField + QStringLiteral(" = "));
+    select.AddValue(KeyValue);
+    if (!Extra.IsEmpty() || !Extra.IsValid())
+        select += QStringLiteral(" AND ") + Extra;
+    select += QStringLiteral(";");
+    QString result = Default;
+    runSelect(Table, select, [&result](const TSQLite3Statement &row) { result = row.ColumnText(0); });
     return result;
+}
+
+QHash<QString, QString> DBSelectAll(const QString &Table, const QString &KeyField, const QString &Field,
+                                    const TSQL &Extra)
+{
+    TSQL select(QStringLiteral("SELECT ") + KeyField + QStringLiteral(", ") + Field + QStringLiteral(" FROM ") + Table);
+    if (!Extra.IsEmpty() || !Extra.IsValid())
+        select += QStringLiteral(" WHERE ") + Extra;
+    select += QStringLiteral(";");
+    QHash<QString, QString> rows;
+    runSelect(Table, select, [&rows](const TSQLite3Statement &row) { rows.insert(row.ColumnText(0), row.ColumnText(1)); });
+    return rows;
 }
 
 QString DBSelectWhere(const QString &Table, const QString &KeyField, const QString &KeyValue, const QString &Field,

@@ -9,6 +9,7 @@
 #include "store/uSQLite3.h"
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -101,6 +102,11 @@ QString DBSelect(const QString &Table, const QString &KeyField, const QString &K
                  const QString &Default, const TSQL &Extra = TSQL());
 QString DBSelectWhere(const QString &Table, const QString &KeyField, const QString &KeyValue, const QString &Field,
                       const QString &Default, const QStringList &WhereFields, const QVariantList &WhereValues);
+// SELECT KeyField, Field FROM Table [WHERE Extra]: every row as key -> value,
+// read with one connection, for look-ups of a whole library at once.  Empty
+// when the file is missing or the select fails (logged like DBSelect).
+QHash<QString, QString> DBSelectAll(const QString &Table, const QString &KeyField, const QString &Field,
+                                    const TSQL &Extra = TSQL());
 
 // The upsert: with a condition, insert-or-ignore followed by an update of the
 // row matched by Where when the insert changed nothing; without one,

@@ -1,0 +1,610 @@
+#include "library/uDB.h"
+
+#include "common/uConst.h"
+#include "common/uLogging.h"
+#include "common/uTools.h"
+#include "config/uSettings.h"
+#include "library/uItemList.h"
+#include "platform/uPlatform.h"
+#include "store/uFakeCDRecords.h"
+#include "store/uMusic.h"
+#include "store/uSQLite3.h"
+#include "store/uTMDB.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSet>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace {
+
+// The statements, exactly as the plugins' readers have always run them.
+// Double-quoted tokens are string literals for SQLite.
+const QString cSeriesSQL = QStringLiteral(R"sql(SELECT id, pretty_name, (SELECT GROUP_CONCAT(NAME,"|") FROM (SELECT distinct(SeasonIndex) as NAME FROM online_episodes WHERE SeriesID=s.[ID] ORDER BY SeriesId,SeasonIndex)), substr(FirstAired,1,4) as Year, Path, Folder FROM online_series s LEFT JOIN(SELECT DISTINCT e.SeriesID,Path,RTRIM(EpisodeFilename,REPLACE(EpisodeFilename,"\","")) as Folder FROM ImportPathes JOIN local_episodes e ON REPLACE(EpisodeFilename,Path,"") <> EpisodeFilename GROUP BY e.SeriesID, Path) w ON id = w.SeriesID WHERE id > 0;)sql");
+const QString cMovingPicturesMoviesSQL = QStringLiteral(R"sql(SELECT DISTINCT imdb_id, title, id, """"||certification||""" """||a.[videoresolution]||""" """||a.[videocodec]||""" """||a.[audiocodec]||""" """||a.[audiochannels]||"""" as Info, Trim(m.[studios]) as Studios, m.[Year] as Year, a.fullpath FROM movie_info m LEFT JOIN (SELECT f.[movie_info_id], i.[videoresolution], i.[videocodec], i.[audiocodec], i.[audiochannels], i.[fullpath] FROM local_media__movie_info f, local_media i WHERE f.[local_media_id] = i.[id]) a ON m.[id]=a.[movie_info_id] WHERE imdb_id is not null and trim(imdb_id) <> "")sql");
+const QString cMyVideoMoviesSQL = QStringLiteral(R"sql(SELECT distinct imdbid, strTitle, m.idMovie, """"||Replace(m.mpaa,"unknown"," ")||ifnull(""" """||a.[videoResolution]||""" """||a.[videoCodec]||""" """||a.[audioCodec]||""" """||a.[audioChannels]||"""",""" "" "" "" "" "" "" "" """), Replace(Trim(m.[studios])," / ","|"), iYear as Year, w.[FileName] FROM movieinfo m LEFT JOIN (SELECT f.[idMovie], i.[videoResolution], i.[videoCodec], i.[audioCodec], i.[audioChannels] FROM files f, filesmediainfo i WHERE f.[idFile] = i.[idFile]) a ON m.[idMovie]=a.[idMovie] LEFT JOIN (SELECT z.[idMovie], p.[strPath]||z.[strFilename] as Filename FROM path p, files z WHERE z.[idPath] = p.[idPath]) w ON m.[idMovie]=w.[idMovie]  WHERE imdbid is not null and trim(imdbid) <> "" and trim(imdbid) <> "unknown";)sql");
+const QString cMovingPicturesCollectionsSQL = QStringLiteral(R"sql(SELECT DISTINCT "-", element AS collections FROM ( WITH RECURSIVE collist( element, remainder ) AS ( SELECT NULL AS element, collections AS remainder FROM movie_info UNION ALL SELECT CASE WHEN INSTR( remainder, "|" ) > 0 THEN SUBSTR( remainder, 0, INSTR( remainder, "|" ) ) ELSE remainder END AS element, CASE WHEN INSTR( remainder, "|" ) > 0 THEN SUBSTR( remainder, INSTR( remainder, "|" )+1 ) ELSE NULL END AS remainder FROM collist WHERE remainder IS NOT NULL ) SELECT element FROM collist WHERE element IS NOT NULL ) WHERE TRIM(collections) <> "" AND TRIM(collections) <> "unknown" AND TRIM(collections) NOT LIKE CHAR(187)||" %";)sql");
+const QString cMyVideoCollectionsSQL = QStringLiteral(R"sql(SELECT distinct "-", strCollection FROM moviecollection WHERE strCollection is not null and trim(strCollection) <> "" and trim(strCollection) <> "unknown";)sql");
+const QString cMusicArtistsSQL = QStringLiteral(R"sql(SELECT ID, Artist FROM( SELECT idAlbumArtist as ID, strAlbumArtist as Artist FROM albumartist WHERE strAlbumArtist is not null AND Trim(strAlbumArtist) <> "" )sql");
+const QString cMusicArtistsAddArtistSQL = QStringLiteral(R"sql(UNION ALL SELECT idArtist as ID, strArtist as Artist FROM artist WHERE strArtist is not null AND Trim(strArtist) <> "" )sql");
+const QString cMusicArtistsEndSQL = QStringLiteral(R"sql() GROUP BY Artist)sql");
+const QString cMvCentralArtistsSQL = QStringLiteral(R"sql(SELECT DISTINCT (CASE WHEN md_id is null or trim(md_id)="" THEN id ELSE md_id END) as ID, trim(artist) as Artist FROM artist_info WHERE artist is not null AND Trim(artist) <> "")sql");
+const QString cMusicAlbumsFromTracksSQL = QStringLiteral(R"sql(SELECT DISTINCT DISCS,NAME,ALBUM,[YEAR] FROM (SELECT DISTINCT trim(trim(trim(trim(strAlbumArtist),"|"))) as NAME, trim(strAlbum) as ALBUM, iDisc as DISCS, iYear as YEAR FROM tracks WHERE (strAlbum is not null and Trim(strAlbum) <> "") AND (strAlbumArtist is not null and Trim(strAlbumArtist) <> "") GROUP BY NAME,ALBUM )sql");
+const QString cMusicAlbumsFromTracksAddArtistSQL = QStringLiteral(R"sql(UNION ALL SELECT DISTINCT trim(trim(trim(trim(strArtist),"|"))) as NAME, trim(strAlbum) as ALBUM, iDisc as DISCS, iYear as YEAR FROM tracks WHERE (strAlbum is not null and Trim(strAlbum) <> "") AND (strArtist is not null and Trim(strArtist) <> "") GROUP BY NAME,ALBUM )sql");
+const QString cMusicAlbumsFromTracksEndSQL = QStringLiteral(R"sql())sql");
+const QString cMusicAlbumsSQL = QStringLiteral(R"sql(SELECT b.[idAlbumInfo], a.[strAlbumArtist], b.[strAlbum], b.[iYear] FROM albumartist a,albuminfo b WHERE (a.[strAlbumArtist] is not null AND Trim(a.[strAlbumArtist])<>"") AND (b.[strAlbum] is not null AND Trim(b.[strAlbum])<>"") AND Lower(b.[strArtist])=Lower(a.[strAlbumArtist]))sql");
+const QString cMvCentralAlbumsSQL = QStringLiteral(R"sql(SELECT DISTINCT (CASE WHEN b.[md_id] is null or trim(b.[md_id])="" THEN b.[id] ELSE b.[md_id] END) as ID, c.[artist] as Artist, b.[album] as Album, b.[yearreleased] as Year FROM album_info b, album_info__track_info t, artist_info__track_info a, artist_info c WHERE (b.[album] is not null AND Trim(b.[album])<>"") AND (b.[id]=t.[album_info_id] AND t.[track_info_id] = a.[track_info_id] AND a.[artist_info_id] = c.[id]) AND (c.[artist] is not null AND Trim(c.[artist])<>"") GROUP BY c.artist, b.album)sql");
+
+// Five quoted blanks: the info text of a movie whose media is not scanned yet.
+const QString cNoInfo = QStringLiteral(R"(" " " " " " " " " ")");
+// One quoted blank: a catalog value that is missing.
+const QString cNoValue = QStringLiteral(R"(" ")");
+
+// The media centre stores Windows paths; their delimiter is the backslash
+// whatever system reads them.
+QString WithWindowsDelimiter(const QString &path)
+{
+    if (path.isEmpty() || path.endsWith(QLatin1Char('\\')))
+        return path;
+    return path + QLatin1Char('\\');
+}
+
+// The add pass compares names trimmed and lower-cased with the user's
+// locale, as the local store compares its keys.
+QString NameKey(const QString &name)
+{
+    return QLocale().toLower(name.trimmed());
+}
+
+QString YearOrEmpty(const QString &year)
+{
+    bool ok = false;
+    const int value = year.toInt(&ok);
+    return (ok && value != 0) ? year : QString();
+}
+
+// A configured picture folder with its delimiter, or empty when the picture
+// kind is switched off.
+struct TPictureFolder {
+    QString prefix;
+
+    explicit TPictureFolder(const QString &folder = QString())
+        : prefix(IncludeTrailingPathDelimiter(folder))
+    {
+    }
+    QString State(const QString &fileName) const
+    {
+        if (prefix.isEmpty())
+            return QString();
+        return QFileInfo::exists(prefix + fileName) ? cStateOK : cStateMissing;
+    }
+};
+
+// Counts the background pictures of artists: the files named
+// MusicFolderBackground + safe name + "*.jpg", letter case ignored.  The folder
+// is listed once per read instead of once per artist, which a library of
+// thousands of artists could not afford.
+class TBackgroundIndex
+{
+public:
+    explicit TBackgroundIndex(const QString &mask)
+    {
+        if (mask.isEmpty())
+            return;
+        m_on = true;
+        // The mask is a plain prefix: its last part belongs to the file names.
+        const QFileInfo info(QDir::current().absoluteFilePath(mask + QLatin1Char('x')));
+        m_prefix = info.fileName().chopped(1).toCaseFolded();
+        const QDir folder(info.absolutePath());
+        const QStringList entries = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
+        m_names.reserve(size_t(entries.size()));
+        for (const QString &entry : entries)
+            m_names.push_back(entry.toCaseFolded());
+        std::sort(m_names.begin(), m_names.end());
+    }
+
+    // Empty when the background folder is not configured.
+    QString Count(const QString &safeName) const
+    {
+        if (!m_on)
+            return QString();
+        const QString start = m_prefix + safeName.toCaseFolded();
+        static const QString jpg = QStringLiteral(".jpg");
+        int count = 0;
+        for (auto it = std::lower_bound(m_names.begin(), m_names.end(), start);
+             it != m_names.end() && it->startsWith(start); ++it)
+            if (it->size() >= start.size() + jpg.size() && it->endsWith(jpg))
+                ++count;
+        return QString::number(count);
+    }
+
+private:
+    bool m_on = false;
+    QString m_prefix;
+    std::vector<QString> m_names;
+};
+
+bool KindSwitchedOn(TGetDB kind)
+{
+    switch (kind) {
+    case gdbSeries:
+        return Series;
+    case gdbMovies:
+        return Movies;
+    case gdbMoviesCollections:
+        return MoviesCollections;
+    case gdbMusic:
+    case gdbMusicAlbums:
+        return Music;
+    default:
+        return false;
+    }
+}
+
+bool IsMovingPictures(const QString &file)
+{
+    return QFileInfo(file).fileName().toLower().startsWith(QStringLiteral("movingpictures"));
+}
+
+// The MyVideo database in the media centre's database folder, or empty.
+QString MyVideoDatabase()
+{
+    if (DBsFolder.isEmpty())
+        return QString();
+    const QString folder = IncludeTrailingPathDelimiter(DBsFolder);
+    const QString name = FindFileByMask(folder + QStringLiteral("VideoDatabase*.db3"));
+    return name.size() > 1 ? folder + name : QString();
+}
+
+} // namespace
+
+QString QuotedStudios(const QString &studios)
+{
+    QString result;
+    if (studios.isEmpty())
+        return result;
+    for (QString part : studios.split(QLatin1Char('|'))) {
+        part = part.trimmed();
+        if (part.isEmpty())
+            continue;
+        part.remove(QLatin1Char('"'));
+        result += QStringLiteral(" \"") + part + QLatin1Char('"');
+    }
+    return result.trimmed();
+}
+
+QString SeriesFolderOf(const QString &importPath, const QString &episodeFolder)
+{
+    const QString path = WithWindowsDelimiter(importPath);
+    const QString folder = WithWindowsDelimiter(episodeFolder);
+    if (path.isEmpty() || folder.isEmpty() || !folder.contains(path))
+        return QString();
+    const QString below = folder.mid(path.size()).section(QLatin1Char('\\'), 0, 0);
+    return Platform::LocalPath(WithWindowsDelimiter(path + below));
+}
+
+TDBSource DBSourceOf(TGetDB kind, TReadPass pass)
+{
+    const bool first = pass == TReadPass::First;
+    switch (kind) {
+    case gdbSeries:
+        return {SeriesDB, cSeriesSQL};
+    case gdbMovies:
+        if (first)
+            return {MoviesDB, IsMovingPictures(MoviesDB) ? cMovingPicturesMoviesSQL : cMyVideoMoviesSQL};
+        return {MyVideoDatabase(), cMyVideoMoviesSQL};
+    case gdbMoviesCollections:
+        if (first)
+            return {MoviesDB, IsMovingPictures(MoviesDB) ? cMovingPicturesCollectionsSQL : cMyVideoCollectionsSQL};
+        return {MyVideoDatabase(), cMyVideoCollectionsSQL};
+    case gdbMusic:
+        if (first)
+            return {MusicDB, cMusicArtistsSQL + (MusicAddArtist ? cMusicArtistsAddArtistSQL : QString()) + cMusicArtistsEndSQL};
+        return {MusicMVCDB, cMvCentralArtistsSQL};
+    case gdbMusicAlbums:
+        if (!first)
+            return {MusicMVCDB, cMvCentralAlbumsSQL};
+        if (MusicAfromT)
+            return {MusicDB, cMusicAlbumsFromTracksSQL
+                                 + (MusicAddArtist ? cMusicAlbumsFromTracksAddArtistSQL : QString())
+                                 + cMusicAlbumsFromTracksEndSQL};
+        return {MusicDB, cMusicAlbumsSQL};
+    default:
+        return {};
+    }
+}
+
+namespace {
+
+// The picture files whose states a reader fills: which field, from which
+// folder setting, named after what.  Album covers (a fixed folder below
+// ThumbsFolder, named after artist and album) are filled apart.
+enum class TPictureFile {
+    ByID,   // ID + ".png"
+    ByName, // safe Name + ".png"
+    Poster, // safe Name + "L.jpg"
+};
+
+struct TPictureRule {
+    TGetDB kind;
+    QString TDBData::*field;
+    const QString *folder;
+    TPictureFile file;
+};
+
+const TPictureRule cPictureRules[] = {
+    {gdbSeries, &TDBData::HCA, &SeriesFolder, TPictureFile::ByID},
+    {gdbSeries, &TDBData::HCL, &SeriesLFolder, TPictureFile::ByID},
+    {gdbSeries, &TDBData::HCD, &SeriesCFolder, TPictureFile::ByID},
+    {gdbSeries, &TDBData::HBP, &SeriesBFolder, TPictureFile::ByID},
+    {gdbSeries, &TDBData::HAC, &SeriesCharFolder, TPictureFile::ByID},
+    {gdbMovies, &TDBData::HCA, &MoviesFolder, TPictureFile::ByID},
+    {gdbMovies, &TDBData::HCL, &MoviesLFolder, TPictureFile::ByID},
+    {gdbMovies, &TDBData::HCD, &MoviesCFolder, TPictureFile::ByID},
+    {gdbMovies, &TDBData::HBP, &MoviesBFolder, TPictureFile::ByID},
+    {gdbMoviesCollections, &TDBData::HCA, &MoviesCollectionsFolder, TPictureFile::ByName},
+    {gdbMoviesCollections, &TDBData::HCL, &MoviesCollectionsLFolder, TPictureFile::ByName},
+    {gdbMoviesCollections, &TDBData::HCD, &MoviesCollectionsCFolder, TPictureFile::ByName},
+    {gdbMoviesCollections, &TDBData::HBP, &MoviesCollectionsBFolder, TPictureFile::ByName},
+    {gdbMoviesCollections, &TDBData::HFC, &MoviesCollectionsPFolder, TPictureFile::Poster},
+    {gdbMusic, &TDBData::HCA, &MusicFolder, TPictureFile::ByName},
+    {gdbMusic, &TDBData::HBP, &MusicFolderBanner, TPictureFile::ByName},
+    {gdbMusicAlbums, &TDBData::HCD, &MusicFolderAlbums, TPictureFile::ByName},
+};
+
+// Everything a read needs besides the row: the settings in force, taken once
+// per read.
+struct TReadContext {
+    struct TPicture {
+        const TPictureRule *rule;
+        TPictureFolder folder;
+    };
+
+    TGetDB kind;
+    TReadPass pass;
+    std::vector<TPicture> pictures;
+    TPictureFolder albumCover;
+    // The local store's answers for the whole library, read once.
+    std::optional<TMusicLookup> music;
+    std::optional<TFakeCDLookup> fakeCDs;
+    TBackgroundIndex backgrounds;
+    QString separator;
+
+    TReadContext(TGetDB kind, TReadPass pass)
+        : kind(kind)
+        , pass(pass)
+        , backgrounds(kind == gdbMusic ? MusicFolderBackground : QString())
+        , separator(Separator)
+    {
+        for (const TPictureRule &rule : cPictureRules)
+            if (rule.kind == kind)
+                pictures.push_back({&rule, TPictureFolder(*rule.folder)});
+        if (kind == gdbMusic || kind == gdbMusicAlbums)
+            music.emplace(kind);
+        if ((kind == gdbMovies && FakeCD && FakeCDMovies) || (kind == gdbMusicAlbums && FakeCD && FakeCDMusic))
+            fakeCDs.emplace(kind);
+        if (kind == gdbMusicAlbums) {
+            if (!ThumbsFolder.isEmpty())
+                albumCover = TPictureFolder(IncludeTrailingPathDelimiter(ThumbsFolder) + QStringLiteral("Music")
+                                            + QDir::separator() + QStringLiteral("Albums"));
+        }
+    }
+
+    // Drops the picture kinds a source cannot tell about.
+    void Without(QString TDBData::*field)
+    {
+        std::erase_if(pictures, [field](const TPicture &picture) { return picture.rule->field == field; });
+    }
+
+    void SetPictureStates(TDBData &item, const QString &safeName) const
+    {
+        for (const TPicture &picture : pictures) {
+            switch (picture.rule->file) {
+            case TPictureFile::ByID:
+                item.*picture.rule->field = picture.folder.State(item.ID + QStringLiteral(".png"));
+                break;
+            case TPictureFile::ByName:
+                item.*picture.rule->field = picture.folder.State(safeName + QStringLiteral(".png"));
+                break;
+            case TPictureFile::Poster:
+                item.*picture.rule->field = picture.folder.State(safeName + QStringLiteral("L.jpg"));
+                break;
+            }
+        }
+    }
+};
+
+// "OK" or "-" when fake discs count for the kind, else empty.
+QString FakeState(const TReadContext &ctx, const QString &key)
+{
+    if (!ctx.fakeCDs)
+        return QString();
+    return ctx.fakeCDs->Has(key) ? cStateOK : cStateMissing;
+}
+
+QString MoviesAdd(const QString &internalId, const QString &info, const QString &studios)
+{
+    const QString add = internalId + QLatin1Char('|') + (info.trimmed().isEmpty() ? cNoInfo : info);
+    return (add + QLatin1Char(' ') + QuotedStudios(studios)).trimmed();
+}
+
+void FillItem(const TReadContext &ctx, const TSQLite3Statement &row, TDBData &item)
+{
+    // Series and movies name their pictures by ID; the others need the name
+    // made safe for a file name.
+    const bool byID = ctx.kind == gdbSeries || ctx.kind == gdbMovies;
+    const QString safe = byID ? QString() : SafeFileName(item.Name, TSafeMode::FileName);
+    ctx.SetPictureStates(item, safe);
+    switch (ctx.kind) {
+    case gdbSeries:
+        item.Add = row.ColumnText(2);
+        item.Year = row.ColumnText(3).trimmed();
+        item.FName = SeriesFolderOf(row.ColumnText(4), row.ColumnText(5));
+        break;
+    case gdbMovies:
+        item.HFC = FakeState(ctx, item.ID);
+        item.Add = MoviesAdd(row.ColumnText(2), row.ColumnText(3), row.ColumnText(4).trimmed());
+        item.Year = row.ColumnText(5).trimmed();
+        item.FName = Platform::LocalPath(row.ColumnText(6).trimmed());
+        break;
+    case gdbMoviesCollections:
+        item.Add = GetTMDBID(item.Name, QString());
+        break;
+    case gdbMusic:
+        item.HFA = ctx.backgrounds.Count(safe);
+        if (Youtube)
+            item.HYT = ctx.music->Download(item.Name, YoutubeDefDownload) ? cVideoDownload : cVideoSkip;
+        break;
+    case gdbMusicAlbums: {
+        const QString artist = row.ColumnText(1);
+        const QString album = row.ColumnText(2);
+        item.HFC = FakeState(ctx, item.Name);
+        item.Add = QString(artist).replace(QLatin1Char('|'), QLatin1Char('_')) + QLatin1Char('|') + album;
+        if (ctx.pass == TReadPass::First && MusicAfromT)
+            item.HFA = row.ColumnText(0);
+        item.HAC = ctx.albumCover.State(SafeFileName(artist + QLatin1Char('-') + album, TSafeMode::FileName)
+                                        + QStringLiteral("L.jpg"));
+        item.Year = row.ColumnText(3).trimmed();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// Clears ProcessBusy however a read ends.
+struct TBusyFlag {
+    TBusyFlag() { ProcessBusy = true; }
+    ~TBusyFlag() { ProcessBusy = false; }
+    TBusyFlag(const TBusyFlag &) = delete;
+    TBusyFlag &operator=(const TBusyFlag &) = delete;
+};
+
+// Keeps a list's views from hearing of every single append.
+struct TListUpdate {
+    TItemList &list;
+    explicit TListUpdate(TItemList &list)
+        : list(list)
+    {
+        list.BeginUpdate();
+    }
+    ~TListUpdate() { list.EndUpdate(); }
+    TListUpdate(const TListUpdate &) = delete;
+    TListUpdate &operator=(const TListUpdate &) = delete;
+};
+
+// Names already in the list, as the add pass compares them.
+QSet<QString> NamesOf(const TItemList &list)
+{
+    QSet<QString> names;
+    names.reserve(list.Count());
+    for (int row = 0; row < list.Count(); ++row)
+        names.insert(NameKey(list.Field(row, &TDBData::Name)));
+    return names;
+}
+
+// Reads the rows of one source into the list; true when at least one item was
+// added and no error ended the reading.
+bool ReadSource(const TDBSource &source, TGetDB kind, TReadPass pass, TItemList &list)
+{
+    const TListUpdate update(list);
+    const TReadContext ctx(kind, pass);
+    QSet<QString> names;
+    if (pass == TReadPass::Add)
+        names = NamesOf(list);
+    int added = 0;
+
+    // Its own connection, read-only: the media centre may use the file
+    // meanwhile, and nothing here may change it.
+    std::unique_ptr<TSQLite3Database> db;
+    std::optional<TSQLite3Statement> query;
+    try {
+        db = std::make_unique<TSQLite3Database>(source.path, TSQLiteOpen::ReadOnly);
+        query.emplace(db->Prepare(source.sql));
+    } catch (const std::exception &error) {
+        WriteLog(3, QStringLiteral("Open ") + source.path + QStringLiteral(" failed ") + ExceptionClassName(error)
+                        + QLatin1Char(' ') + QString::fromUtf8(error.what()));
+        return false;
+    }
+    try {
+        while (query->Step()) {
+            const TSQLite3Statement &row = *query;
+            TDBData item;
+            item.ID = row.ColumnText(0);
+            item.Name = kind == gdbMusicAlbums ? (row.ColumnText(1) + ctx.separator + row.ColumnText(2)).trimmed()
+                                               : row.ColumnText(1).trimmed();
+            if (ctx.music)
+                item.ID = ctx.music->MID(item.Name, item.ID);
+            FillItem(ctx, row, item);
+            item.Year = YearOrEmpty(item.Year);
+            if (pass == TReadPass::Add) {
+                const QString key = NameKey(item.Name);
+                if (names.contains(key))
+                    continue;
+                names.insert(key);
+            }
+            list.Append(item);
+            ++added;
+        }
+    } catch (const std::exception &error) {
+        WriteLog(3, QStringLiteral("Select from ") + source.path + QStringLiteral(" failed ") + ExceptionClassName(error)
+                        + QLatin1Char(' ') + QString::fromUtf8(error.what()));
+        return false;
+    }
+    return added > 0;
+}
+
+} // namespace
+
+bool LoadDBItems(TGetDB Kind, TItemList &Tree, TReadPass Pass)
+{
+    if (Pass == TReadPass::First)
+        Tree.Clear();
+    if (!KindSwitchedOn(Kind))
+        return false;
+    const TDBSource source = DBSourceOf(Kind, Pass);
+    if (source.path.isEmpty() || !QFileInfo(source.path).isFile()) {
+        WriteLog(4, QStringLiteral("Database: ") + source.path + QStringLiteral(" not found."));
+        return false;
+    }
+    WriteLog(4, QStringLiteral("Database: ") + source.path + QStringLiteral(" found. Getting data..."));
+    const TBusyFlag busy;
+    const bool result = ReadSource(source, Kind, Pass, Tree);
+    if (result)
+        WriteLog(4, QStringLiteral("Database: ") + source.path + QStringLiteral(" Load data complete."));
+
+    // The second source adds what the first one does not know.
+    if (Pass == TReadPass::First) {
+        if (((Kind == gdbMovies || Kind == gdbMoviesCollections) && MoviesAddMV)
+            || ((Kind == gdbMusic || Kind == gdbMusicAlbums) && MusicMVC))
+            LoadDBItems(Kind, Tree, TReadPass::Add);
+    }
+    return result;
+}
+
+namespace {
+
+// A MyFilms catalog that cannot be read to its end.
+class ECatalogError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One "Movie" element of the catalog; returns the item, or an empty ID when
+// the movie has no IMDb id.
+TDBData ReadCatalogMovie(QXmlStreamReader &xml, const TReadContext &ctx)
+{
+    TDBData item;
+    const QXmlStreamAttributes attributes = xml.attributes();
+    const auto value = [&attributes](const char *name) { return attributes.value(QLatin1String(name)).toString(); };
+    const auto orNoValue = [](const QString &text) { return text.isEmpty() ? cNoValue : text; };
+    item.Name = value("OriginalTitle");
+    item.Add = value("Number");
+    item.Year = value("Year").trimmed();
+    item.FName = Platform::LocalPath(value("Source").trimmed());
+    QString info = orNoValue(value("Resolution")) + QLatin1Char(' ') + orNoValue(value("VideoFormat"))
+                   + QLatin1Char(' ') + orNoValue(value("AudioFormat"));
+
+    QString certification;
+    QString channels;
+    QString studios;
+    while (xml.readNextStartElement()) {
+        const QString name = xml.name().toString().toLower();
+        if (name == QStringLiteral("imdb_id"))
+            item.ID = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+        else if (name == QStringLiteral("audiochannelcount"))
+            channels = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+        else if (name == QStringLiteral("certification"))
+            certification = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+        else if (name == QStringLiteral("studio"))
+            studios = QuotedStudios(xml.readElementText(QXmlStreamReader::IncludeChildElements)
+                                        .trimmed()
+                                        .replace(QLatin1Char('/'), QLatin1Char('|'))
+                                        .trimmed());
+        else
+            xml.skipCurrentElement();
+    }
+    if (item.ID.isEmpty())
+        return item;
+    info = orNoValue(certification) + QLatin1Char(' ') + info + QLatin1Char(' ') + orNoValue(channels);
+    ctx.SetPictureStates(item, QString());
+    item.Add = (item.Add + QLatin1Char('|') + info + QLatin1Char(' ') + studios).trimmed();
+    item.Year = YearOrEmpty(item.Year);
+    return item;
+}
+
+// Walks AntMovieCatalog / Catalog / Contents / Movie and appends every movie
+// with an IMDb id.  Movies read before a fault stay in the list.
+bool ReadCatalog(const QString &path, TItemList &list)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw ECatalogError(file.errorString().toStdString());
+    const TListUpdate update(list);
+    // A catalog tells of no banner and no fake disc.
+    TReadContext ctx(gdbMovies, TReadPass::First);
+    ctx.Without(&TDBData::HBP);
+    bool added = false;
+    QXmlStreamReader xml(&file);
+    static const QStringList contents = {QStringLiteral("AntMovieCatalog"), QStringLiteral("Catalog"),
+                                         QStringLiteral("Contents")};
+    QStringList open;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            if (open == contents && xml.name() == QStringLiteral("Movie")) {
+                const TDBData item = ReadCatalogMovie(xml, ctx);
+                // A movie cut off by the end of a broken file is not listed.
+                if (!item.ID.isEmpty() && !xml.hasError()) {
+                    list.Append(item);
+                    added = true;
+                }
+                continue;
+            }
+            open.append(xml.name().toString());
+        } else if (xml.isEndElement() && !open.isEmpty()) {
+            open.removeLast();
+        }
+    }
+    if (xml.hasError())
+        throw ECatalogError(QStringLiteral("%1 (line %2, column %3)")
+                                .arg(xml.errorString())
+                                .arg(xml.lineNumber())
+                                .arg(xml.columnNumber())
+                                .toStdString());
+    return added;
+}
+
+} // namespace
+
+bool LoadCatalogItems(TGetDB Kind, TItemList &Tree)
+{
+    Tree.Clear();
+    const QString path = Kind == gdbMovies ? MoviesDB : QString();
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        WriteLog(4, QStringLiteral("Database: ") + path + QStringLiteral(" not found."));
+        return false;
+    }
+    WriteLog(4, QStringLiteral("Database: ") + path + QStringLiteral(" found. Getting data for fanart.tv pictures."));
+    const TBusyFlag busy;
+    bool result = false;
+    try {
+        result = ReadCatalog(path, Tree);
+    } catch (const std::exception &error) {
+        WriteLog(3, QStringLiteral("Open ") + path + QStringLiteral(" failed ") + ExceptionClassName(error)
+                        + QLatin1Char(' ') + QString::fromUtf8(error.what()));
+        result = false;
+    }
+    WriteLog(4, QStringLiteral("Database: ") + path + QStringLiteral(" Complete."));
+    if (MoviesAddMV && (Kind == gdbMovies || Kind == gdbMoviesCollections))
+        LoadDBItems(Kind, Tree, TReadPass::Add);
+    return result;
+}

@@ -1,0 +1,189 @@
+// The MyFilms catalog reader: the sample catalog of the fixtures, small
+// hand-written catalogs for the cases, and broken files.
+
+#include "library/uDB.h"
+
+#include "common/uConst.h"
+#include "config/uSettings.h"
+#include "fixturelib/uFixtureLibrary.h"
+#include "library/uItemList.h"
+#include "library/uReaderTest.h"
+
+#include <QFile>
+
+using namespace QuorTest;
+using namespace QuorFixture;
+
+namespace {
+
+// Movies 7, 8 and 11 are listed; 9, 10 and the one outside Contents are not.
+const QByteArray cCases = R"(<?xml version="1.0" encoding="UTF-8"?>
+<AntMovieCatalog>
+  <Catalog>
+    <Properties Owner="Test" />
+    <Movie Number="1" OriginalTitle="Outside Contents"><IMDB_Id>tt0000001</IMDB_Id></Movie>
+    <Contents>
+      <Movie Number="7" OriginalTitle="Bare" Year="0"><IMDB_Id>tt0000007</IMDB_Id></Movie>
+      <Movie Number="8" OriginalTitle="Two Studios" Year=" 2010 " Source=" \\NAS\Movies\Two.mkv "
+             Resolution="720x576" AudioFormat="AC3">
+        <imdb_id>tt0000008</imdb_id>
+        <Studio> Fox / Warner "Bros." </Studio>
+        <Certification>PG</Certification>
+      </Movie>
+      <Movie Number="9" OriginalTitle="Only In Custom Fields"><CustomFields IMDB_Id="tt0000009" /></Movie>
+      <Movie Number="10" OriginalTitle="Empty Id"><IMDB_Id></IMDB_Id></Movie>
+      <Movie Number="11" OriginalTitle="No Year" Year=""><IMDB_ID>tt0000011</IMDB_ID><AudioChannelCount>2</AudioChannelCount></Movie>
+    </Contents>
+  </Catalog>
+</AntMovieCatalog>
+)";
+
+class CatalogTest : public TReaderTest
+{
+protected:
+    QString Catalog(const QByteArray &content)
+    {
+        const QString path = Dir(QStringLiteral("mc")) + QStringLiteral("/MyFilms.xml");
+        WriteFile(path, content);
+        return path;
+    }
+    QStringList Lines(const QString &path, const QString &failure = QString()) const
+    {
+        QStringList lines = {QStringLiteral("  Database: ") + path
+                             + QStringLiteral(" found. Getting data for fanart.tv pictures.")};
+        if (!failure.isEmpty())
+            lines << failure;
+        lines << QStringLiteral("  Database: ") + path + QStringLiteral(" Complete.");
+        return lines;
+    }
+};
+
+TEST_F(CatalogTest, SampleCatalogInWindows1252)
+{
+    MoviesDB = Catalog(ReadFile(FixturePath(QStringLiteral("schemas/myfilms-catalog-sample.xml"))));
+    MoviesFolder = Dir(QStringLiteral("art/clearart"));
+    PlacePicture(MoviesFolder + QStringLiteral("/tt0078748.png"));
+
+    TItemList list;
+    EXPECT_TRUE(LoadCatalogItems(gdbMovies, list));
+    // Only the first movie has an IMDb id element; the other two keep it in
+    // their address or nowhere.
+    const std::vector<TDBData> expected = {
+        {.ID = QStringLiteral("tt0078748"), .Name = QStringLiteral("Alien"), .HCA = QStringLiteral("OK"),
+         .Add = QStringLiteral(R"(1|R 1920x1080 AVC DTS 6 "Brandywine Productions, Twentieth Century Fox")"),
+         .Year = QStringLiteral("1979"), .FName = Local(QStringLiteral("D:\\Movies\\Alien (1979)\\Alien (1979).mkv"))},
+    };
+    EXPECT_EQ(Items(list), expected);
+    EXPECT_EQ(Logged(), Lines(MoviesDB));
+    EXPECT_FALSE(ProcessBusy);
+}
+
+TEST_F(CatalogTest, MovieElementsAsWritten)
+{
+    MoviesDB = Catalog(cCases);
+    MoviesFolder = Dir(QStringLiteral("art/clearart"));
+    MoviesLFolder = Dir(QStringLiteral("art/logo"));
+    MoviesBFolder = Dir(QStringLiteral("art/banner"));
+    FakeCD = FakeCDMovies = true;
+    PlacePicture(MoviesFolder + QStringLiteral("/tt0000008.png"));
+    PlacePicture(MoviesBFolder + QStringLiteral("/tt0000008.png"));
+
+    TItemList list;
+    EXPECT_TRUE(LoadCatalogItems(gdbMovies, list));
+    const QString ok = QStringLiteral("OK"), missing = QStringLiteral("-");
+    // No banner and no fake-disc state come from a catalog.
+    const std::vector<TDBData> expected = {
+        {.ID = QStringLiteral("tt0000007"), .Name = QStringLiteral("Bare"), .HCA = missing, .HCL = missing,
+         .Add = QStringLiteral(R"(7|" " " " " " " " " ")")},
+        {.ID = QStringLiteral("tt0000008"), .Name = QStringLiteral("Two Studios"), .HCA = ok, .HCL = missing,
+         .Add = QStringLiteral(R"(8|PG 720x576 " " AC3 " " "Fox" "Warner Bros.")"), .Year = QStringLiteral("2010"),
+         .FName = Local(QStringLiteral("\\\\NAS\\Movies\\Two.mkv"))},
+        {.ID = QStringLiteral("tt0000011"), .Name = QStringLiteral("No Year"), .HCA = missing, .HCL = missing,
+         .Add = QStringLiteral(R"(11|" " " " " " " " 2)")},
+    };
+    EXPECT_EQ(Items(list), expected);
+}
+
+TEST_F(CatalogTest, Windows1252TextWithCrLf)
+{
+    QByteArray content = "<?xml version=\"1.0\" encoding=\"Windows-1252\"?>\r\n"
+                         "<AntMovieCatalog><Catalog><Contents>\r\n"
+                         "<Movie Number=\"3\" OriginalTitle=\"Am\xE9lie \x80\"><IMDB_Id>tt0211915</IMDB_Id>"
+                         "<Studio>Canal\xA0+</Studio></Movie>\r\n"
+                         "</Contents></Catalog></AntMovieCatalog>\r\n";
+    MoviesDB = Catalog(content);
+    TItemList list;
+    EXPECT_TRUE(LoadCatalogItems(gdbMovies, list));
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.Item(0).Name, QStringLiteral("Am\u00E9lie \u20AC"));
+    EXPECT_TRUE(list.Item(0).Add.endsWith(QStringLiteral("\"Canal\u00A0+\"")));
+}
+
+struct TBrokenCatalogCase {
+    const char *situation;
+    QByteArray content;
+    int kept;
+};
+
+TEST_F(CatalogTest, BrokenCatalogsKeepWhatWasRead)
+{
+    const qsizetype cut = cCases.indexOf("<AudioChannelCount>");
+    const std::vector<TBrokenCatalogCase> cases = {
+        {"not XML", QByteArray("Title;Year\nAlien;1979\n"), 0},
+        {"cut off inside the last movie", cCases.left(cut), 2},
+        {"cut off between movies", cCases.left(cCases.indexOf("<Movie Number=\"9\"")), 2},
+        {"an empty file", QByteArray(), 0},
+    };
+    for (const TBrokenCatalogCase &c : cases) {
+        const QString path = Catalog(c.content);
+        MoviesDB = path;
+        const qsizetype earlier = Logged().size();
+        TItemList list;
+        EXPECT_FALSE(LoadCatalogItems(gdbMovies, list)) << c.situation;
+        EXPECT_EQ(list.Count(), c.kept) << c.situation;
+        const QStringList lines = Logged().mid(earlier);
+        ASSERT_EQ(lines.size(), 3) << c.situation;
+        EXPECT_EQ(lines[0], Lines(path)[0]);
+        EXPECT_TRUE(lines[1].startsWith(QStringLiteral("E Open ") + path + QStringLiteral(" failed ")))
+            << lines[1].toStdString();
+        EXPECT_EQ(lines[2], Lines(path)[1]);
+        EXPECT_EQ(ReadFile(path), c.content) << "the catalog is left as it was";
+        EXPECT_FALSE(ProcessBusy);
+    }
+}
+
+TEST_F(CatalogTest, OnlyMoviesHaveACatalog)
+{
+    MoviesDB = Catalog(cCases);
+    TItemList list;
+    list.Append({.ID = QStringLiteral("old")});
+    EXPECT_FALSE(LoadCatalogItems(gdbMoviesCollections, list));
+    EXPECT_EQ(list.Count(), 0);
+    MoviesDB = Path(QStringLiteral("missing.xml"));
+    EXPECT_FALSE(LoadCatalogItems(gdbMovies, list));
+    EXPECT_EQ(Logged(), QStringList({QStringLiteral("  Database:  not found."),
+                                     QStringLiteral("  Database: ") + MoviesDB + QStringLiteral(" not found.")}));
+}
+
+TEST_F(CatalogTest, MyVideoAddsMoviesTheCatalogLacks)
+{
+    TMyVideoDB mv(Dir(QStringLiteral("mpdb")) + QStringLiteral("/VideoDatabaseV5.db3"));
+    mv.AddMovie({.imdb = QStringLiteral("tt0000007"), .title = QStringLiteral("BARE ")});
+    mv.AddMovie({.imdb = QStringLiteral("tt0113277"), .title = QStringLiteral("Heat")});
+    mv.Close();
+
+    Movies = MoviesAddMV = true;
+    DBsFolder = Dir(QStringLiteral("mpdb"));
+    MoviesDB = Catalog(cCases);
+    TItemList list;
+    EXPECT_TRUE(LoadCatalogItems(gdbMovies, list));
+    ASSERT_EQ(list.Count(), 4);
+    EXPECT_EQ(list.Item(3).Name, QStringLiteral("Heat"));
+    const QStringList lines = Logged();
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines.mid(0, 2), Lines(MoviesDB));
+    EXPECT_EQ(lines[2], QStringLiteral("  Database: ") + mv.Path() + QStringLiteral(" found. Getting data..."));
+    EXPECT_FALSE(ProcessBusy);
+}
+
+} // namespace
