@@ -150,7 +150,7 @@ void TListView::keyboardSearch(const QString &search)
     m_searchText += search;
     m_searchTyped.restart();
     for (int row = 0; row < m_model->rowCount(); ++row) {
-        if (TreeIncrementalMatch(m_searchText, m_model->Item(row))) {
+        if (TreeIncrementalMatch(m_searchText, m_model->Field(row, &TDBData::Name))) {
             const QModelIndex found = m_model->index(row, 0);
             setCurrentIndex(found);
             scrollTo(found);

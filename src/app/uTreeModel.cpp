@@ -94,7 +94,7 @@ void TTreeModel::sortOrder()
         std::vector<std::pair<int, int>> keys;
         keys.reserve(m_order.size());
         for (const int row : m_order)
-            keys.emplace_back(SortNumber(m_list->Item(row).*key.field), row);
+            keys.emplace_back(SortNumber(m_list->Field(row, key.field)), row);
         if (ascending)
             sortByKeys(m_order, keys, [](int a, int b) { return a > b; });
         else
@@ -103,7 +103,7 @@ void TTreeModel::sortOrder()
         std::vector<std::pair<QString, int>> keys;
         keys.reserve(m_order.size());
         for (const int row : m_order)
-            keys.emplace_back(m_list->Item(row).*key.field, row);
+            keys.emplace_back(m_list->Field(row, key.field), row);
         if (ascending)
             sortByKeys(m_order, keys, [](const QString &a, const QString &b) {
                 return QString::compare(a, b, Qt::CaseInsensitive) < 0;
@@ -121,6 +121,11 @@ void TTreeModel::sort(int column, Qt::SortOrder order)
         return;
     SetSortState(column, order);
     Sort();
+}
+
+QString TTreeModel::Field(int row, QString TDBData::*field) const
+{
+    return m_list->Field(m_order[size_t(row)], field);
 }
 
 const TDBData &TTreeModel::Item(int row) const
@@ -159,19 +164,19 @@ QVariant TTreeModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.model() != this)
         return QVariant();
-    const TDBData &item = Item(index.row());
+    const int row = index.row();
     switch (role) {
     case Qt::DisplayRole:
-        return TreeGetText(item, index.column());
+        return TreeCellText([this, row](QString TDBData::*field) { return Field(row, field); }, index.column());
     case Qt::FontRole:
-        if (TreeTextBold(m_tree, item, index.column())) {
+        if (TreeTextBold(m_tree, Field(row, &TDBData::HFA), index.column())) {
             QFont bold;
             bold.setBold(true);
             return bold;
         }
         return QVariant();
     case TItemList::ItemRole:
-        return QVariant::fromValue(&item);
+        return QVariant::fromValue(&Item(row));
     default:
         return QVariant();
     }

@@ -34,6 +34,9 @@ public:
     // Row of the list shown at view row `row`, and the other way round.
     int SourceRow(int row) const { return m_order[size_t(row)]; }
     int RowOf(int sourceRow) const { return m_rank[size_t(sourceRow)]; }
+    // One field of the item shown at `row`, read without unpacking the
+    // record; Item() unpacks it (and the list keeps it unpacked).
+    QString Field(int row, QString TDBData::*field) const;
     const TDBData &Item(int row) const;
 
     // QAbstractItemModel

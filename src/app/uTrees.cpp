@@ -41,12 +41,9 @@ constexpr std::array<std::span<const TTreeColumn>, cListTreeCount> cTreeColumns 
     cAlbumsColumns, cCleanColumns,  cDBsColumns,
 };
 
-// StrToIntDef: a text that is not a decimal number gives `fallback`.
 int toIntDef(const QString &text, int fallback)
 {
-    bool ok = false;
-    const int value = text.toInt(&ok);
-    return ok ? value : fallback;
+    return TextToInt(text, fallback);
 }
 
 int compareText(const QString &first, const QString &second)
@@ -95,6 +92,13 @@ constexpr TSettingColumn cSettingColumns[] = {
 
 } // namespace
 
+int TextToInt(const QString &text, int fallback)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    return ok ? value : fallback;
+}
+
 std::span<const TTreeColumn> TreeColumns(TListTree tree)
 {
     return cTreeColumns[size_t(tree)];
@@ -102,34 +106,7 @@ std::span<const TTreeColumn> TreeColumns(TListTree tree)
 
 QString TreeGetText(const TDBData &item, int column)
 {
-    switch (column) {
-    case 0:
-        if (item.ID == cStateMissing)
-            return item.Add.isEmpty() ? cStateMissing : item.Add;
-        return item.ID;
-    case 1:
-        return item.Year.isEmpty() ? item.Name : item.Name + QStringLiteral(" (") + item.Year + QLatin1Char(')');
-    case 2:
-        return item.HCA;
-    case 3:
-        return item.HCL;
-    case 4:
-        return item.HCD;
-    case 5:
-        return item.HFC == cStateOK && item.HCD == cStateOK ? cFakeMarker : item.HFC;
-    case 6:
-        return item.HYT;
-    case 7:
-        return toIntDef(item.HFA, -1) == 0 ? cStateMissing : item.HFA;
-    case 8:
-        return item.HBP;
-    case 9:
-        return item.HAC;
-    case 10:
-        return item.HFC;
-    default:
-        return QString();
-    }
+    return TreeCellText([&item](QString TDBData::*field) { return item.*field; }, column);
 }
 
 TSortKey TreeSortKey(TListTree tree, int column)
@@ -184,15 +161,15 @@ int TreeCompareNodes(TListTree tree, const TDBData &first, const TDBData &second
     return compareText(first.*key.field, second.*key.field);
 }
 
-bool TreeTextBold(TListTree tree, const TDBData &item, int column)
+bool TreeTextBold(TListTree tree, const QString &discs, int column)
 {
-    return tree == ltAlbums && (column == 1 || column == 4) && toIntDef(item.HFA, 0) > 1;
+    return tree == ltAlbums && (column == 1 || column == 4) && toIntDef(discs, 0) > 1;
 }
 
-bool TreeIncrementalMatch(const QString &typed, const TDBData &item)
+bool TreeIncrementalMatch(const QString &typed, const QString &name)
 {
-    const qsizetype length = std::min(typed.size(), item.Name.size());
-    return QStringView(typed).left(length).compare(QStringView(item.Name).left(length), Qt::CaseInsensitive) == 0;
+    const qsizetype length = std::min(typed.size(), name.size());
+    return QStringView(typed).left(length).compare(QStringView(name).left(length), Qt::CaseInsensitive) == 0;
 }
 
 TSortState InitialSort(TListTree tree)
@@ -267,7 +244,7 @@ void CountItems(const TItemList &list, int &all, int &missing)
 {
     for (int row = 0; row < list.Count(); ++row) {
         ++all;
-        if (list.Item(row).HCA != cStateOK)
+        if (list.Field(row, &TDBData::HCA) != cStateOK)
             ++missing;
     }
 }

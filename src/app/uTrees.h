@@ -4,6 +4,7 @@
 // on.  Window-independent, so the views, the music ID editor, tests and the
 // benchmark share one definition.
 
+#include "common/uConst.h"
 #include "library/uDBData.h"
 
 #include <QString>
@@ -46,7 +47,13 @@ struct TTreeColumn {
 // The columns of a tree, by column number.
 std::span<const TTreeColumn> TreeColumns(TListTree tree);
 
-// The text of `column` for `item`; the same rules for every tree.
+// The text of `column`; the same rules for every tree.  `field(&TDBData::X)`
+// gives one field of the item, so a view can read a packed list without
+// unpacking whole records.
+template <typename TFieldOf>
+QString TreeCellText(const TFieldOf &field, int column);
+
+// The text of `column` for `item`.
 QString TreeGetText(const TDBData &item, int column);
 
 // What a column sorts on: one field of the record, compared as text (letter
@@ -65,13 +72,13 @@ int SortNumber(const QString &text);
 // columns compare inverted (the larger number first in ascending order).
 int TreeCompareNodes(TListTree tree, const TDBData &first, const TDBData &second, int column);
 
-// Whether `column` of `item` is drawn in bold (album names and disc states
-// of albums with more than one disc).
-bool TreeTextBold(TListTree tree, const TDBData &item, int column);
+// Whether `column` is drawn in bold (album names and disc states of albums
+// with more than one disc; `discs` is the album's HFA).
+bool TreeTextBold(TListTree tree, const QString &discs, int column);
 
 // Incremental search: the typed text and the item's Name agree, letter case
 // ignored, over the length of the shorter one.
-bool TreeIncrementalMatch(const QString &typed, const TDBData &item);
+bool TreeIncrementalMatch(const QString &typed, const QString &name);
 
 struct TSortState {
     int column;
@@ -107,3 +114,51 @@ QString FormatCounter(const QString &prefix, int count);
 // Adds the items of `list` to `all`, and those whose main picture state (HCA)
 // is not "OK" to `missing`.
 void CountItems(const TItemList &list, int &all, int &missing);
+
+// ---------------------------------------------------------------------------
+
+// StrToIntDef: a text that is not a decimal number gives `fallback`.
+int TextToInt(const QString &text, int fallback);
+
+template <typename TFieldOf>
+QString TreeCellText(const TFieldOf &field, int column)
+{
+    switch (column) {
+    case 0: {
+        const QString id = field(&TDBData::ID);
+        if (id != cStateMissing)
+            return id;
+        const QString add = field(&TDBData::Add);
+        return add.isEmpty() ? id : add;
+    }
+    case 1: {
+        const QString year = field(&TDBData::Year);
+        const QString name = field(&TDBData::Name);
+        return year.isEmpty() ? name : name + QStringLiteral(" (") + year + QLatin1Char(')');
+    }
+    case 2:
+        return field(&TDBData::HCA);
+    case 3:
+        return field(&TDBData::HCL);
+    case 4:
+        return field(&TDBData::HCD);
+    case 5: {
+        const QString fake = field(&TDBData::HFC);
+        return fake == cStateOK && field(&TDBData::HCD) == cStateOK ? cFakeMarker : fake;
+    }
+    case 6:
+        return field(&TDBData::HYT);
+    case 7: {
+        const QString backgrounds = field(&TDBData::HFA);
+        return TextToInt(backgrounds, -1) == 0 ? cStateMissing : backgrounds;
+    }
+    case 8:
+        return field(&TDBData::HBP);
+    case 9:
+        return field(&TDBData::HAC);
+    case 10:
+        return field(&TDBData::HFC);
+    default:
+        return QString();
+    }
+}

@@ -95,7 +95,7 @@ TEST(TreeCompareNodes, TextIgnoresCaseAndNumbersCompareInverted)
 
 TEST(TreeIncrementalMatch, ComparesOverTheShorterLength)
 {
-    const TDBData alien = item({{&TDBData::Name, "Alien"}});
+    const QString alien = QStringLiteral("Alien");
     EXPECT_TRUE(TreeIncrementalMatch(QStringLiteral("al"), alien));
     EXPECT_TRUE(TreeIncrementalMatch(QStringLiteral("ALIEN"), alien));
     EXPECT_TRUE(TreeIncrementalMatch(QStringLiteral("Aliens"), alien)); // the shorter of the two
@@ -104,12 +104,11 @@ TEST(TreeIncrementalMatch, ComparesOverTheShorterLength)
 
 TEST(TreeTextBold, AlbumNameAndDiscOfMultiDiscAlbums)
 {
-    const TDBData twoDiscs = item({{&TDBData::HFA, "2"}});
-    const TDBData oneDisc = item({{&TDBData::HFA, "1"}});
+    const QString twoDiscs = QStringLiteral("2");
     EXPECT_TRUE(TreeTextBold(ltAlbums, twoDiscs, 1));
     EXPECT_TRUE(TreeTextBold(ltAlbums, twoDiscs, 4));
     EXPECT_FALSE(TreeTextBold(ltAlbums, twoDiscs, 0));
-    EXPECT_FALSE(TreeTextBold(ltAlbums, oneDisc, 1));
+    EXPECT_FALSE(TreeTextBold(ltAlbums, QStringLiteral("1"), 1));
     EXPECT_FALSE(TreeTextBold(ltArtists, twoDiscs, 1)); // an artist's HFA counts backgrounds
 }
 

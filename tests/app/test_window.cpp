@@ -8,6 +8,7 @@
 #include "common/uTools.h"
 #include "common/uToolsGui.h"
 #include "config/uSettings.h"
+#include "fixturelib/uFixtureLibrary.h"
 #include "platform/uPlatform.h"
 #include "store/uMusic.h"
 #include "store/uQuorDB.h"
@@ -187,7 +188,9 @@ TEST_F(WindowTest, ACatalogHidesTheCollectionsTabAtTheNextInitTrees)
 {
     Movies = MoviesCollections = true;
     MoviesDB = Path(QStringLiteral("MyFilms.XML"));
+    ASSERT_TRUE(QFile::copy(FixturePath(QStringLiteral("schemas/myfilms-catalog-sample.xml")), MoviesDB));
     const auto window = Create();
+    EXPECT_GT(window->List(ltMovies).Count(), 0); // the movies come from the catalog
     EXPECT_FALSE(MoviesCollections);
     EXPECT_EQ(window->List(ltCollections).Count(), 0);
     EXPECT_TRUE(window->Pages->isTabVisible(ltCollections)); // until the next InitTrees
@@ -711,6 +714,41 @@ TEST_F(StoreWindowTest, PopupCommandsWithoutAFocusedItemDoNothing)
     window->actMID->trigger(); // no dialog comes up: the test would hang on it otherwise
     EXPECT_EQ(window->List(ltArtists).Item(0).ID, QStringLiteral("42"));
     EXPECT_EQ(GetMID(QStringLiteral("Kasabian"), QStringLiteral("-"), gdbMusic), QStringLiteral("-"));
+}
+
+TEST_F(StoreWindowTest, DBReadsTheListOfTheActiveTabAnewAndSortsIt)
+{
+    Series = true;
+    SeriesDB = Path(QStringLiteral("mc/TVSeriesDatabase4.db3"));
+    const auto window = Create(); // no database yet: an empty list
+    EXPECT_EQ(window->List(ltSeries).Count(), 0);
+    {
+        QuorFixture::TTVSeriesDB tv(SeriesDB);
+        tv.AddSeries(97, QStringLiteral("The Simpsons"), QStringLiteral("1989-12-17"));
+        tv.AddSeries(812, QStringLiteral("Twin Peaks"), QStringLiteral("1990-04-08"));
+        tv.AddSeries(5, QStringLiteral("Babylon 5"), QStringLiteral("1993-02-22"));
+        tv.Close();
+    }
+    window->SetActiveTab(ltSeries);
+    window->actDB->trigger();
+    EXPECT_EQ(Shown(*window, ltSeries, 0), texts({"5", "97", "812"}));
+    EXPECT_EQ(Shown(*window, ltSeries, 1), texts({"Babylon 5 (1993)", "The Simpsons (1989)", "Twin Peaks (1990)"}));
+    EXPECT_EQ(window->Panels()->PanelText(0), QStringLiteral("A:0003"));
+    EXPECT_TRUE(window->actDB->isEnabled());
+    EXPECT_FALSE(window->actStop->isVisible());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(StoreWindowTest, DBOnTheCollectionsTabOfACatalogKeepsTheList)
+{
+    Movies = MoviesCollections = true;
+    MoviesDB = Path(QStringLiteral("films.xml"));
+    ASSERT_TRUE(QFile::copy(FixturePath(QStringLiteral("schemas/myfilms-catalog-sample.xml")), MoviesDB));
+    const auto window = Create();
+    window->List(ltCollections).Append(record("-", "Alien Collection"));
+    window->SetActiveTab(ltCollections);
+    window->actDB->trigger();
+    EXPECT_EQ(Shown(*window, ltCollections, 1), texts({"Alien Collection"}));
 }
 
 } // namespace
