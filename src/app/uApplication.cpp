@@ -6,7 +6,6 @@
 #include "common/uConst.h"
 #include "common/uLogging.h"
 #include "config/uSettings.h"
-#include "monitor/uMonitor.h"
 #include "platform/uPlatform.h"
 #include "platform/uSingleInstance.h"
 #include "store/uQuorDB.h"
@@ -124,8 +123,8 @@ int RunQuorTools(int argc, char **argv)
 
     int exitCode = 0;
     if (AutoMode) {
-        // 10. the configured jobs, then the end; the window is never shown
-        RunAutomation();
+        // 10. the configured jobs ran inside the window's creation; the
+        // window is never shown
         WriteLog(9, QStringLiteral("# Automatic mode complete..."));
     } else {
         if (MoniMode) {

@@ -1,42 +1,807 @@
 #include "app/uMain.h"
 
+#include "app/W7TaskBar.h"
+#include "app/uAbout.h"
+#include "app/uImages.h"
+#include "app/uPreview.h"
+#include "app/uReadLists.h"
 #include "app/uStartup.h"
 #include "common/uConst.h"
 #include "common/uLogging.h"
 #include "common/uTools.h"
+#include "common/uToolsGui.h"
+#include "config/uSettings.h"
 #include "monitor/uMonitor.h"
 #include "platform/uPlatform.h"
+#include "store/uMusic.h"
+#include "store/uTMDB.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QStyle>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QStatusTipEvent>
 #include <QSystemTrayIcon>
+#include <QTabWidget>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <exception>
 
 TfrmMain *frmMain = nullptr;
 
+namespace {
+
+enum class TAvailability {
+    Available,
+    Later,     // its job is not part of this version: shown, but disabled
+    NoHandler, // "Get Musicbrainz ID": always disabled
+};
+
+struct TCommandRow {
+    QAction *TfrmMain::*action;
+    const char *name;
+    const char *caption;
+    const char *hint; // short hint "|" long hint
+    const char *icon;
+    bool visible;
+    TAvailability availability;
+};
+
+constexpr TAvailability Available = TAvailability::Available;
+constexpr TAvailability Later = TAvailability::Later;
+
+const TCommandRow cCommands[] = {
+    {&TfrmMain::actSettings, "actSettings", "Settings", "Settings|Change application settings", "settings", true, Later},
+    {&TfrmMain::actDB, "actDB", "DB", "DB|Get data from current database", "db", true, Available},
+    {&TfrmMain::actDownload, "actDownload", "Download", "Download|Download pictures from fanart.tv", "download", true, Later},
+    {&TfrmMain::actUpdate, "actUpdate", "Update", "Update|Download missing pictures from fanart.tv", "update", true, Later},
+    {&TfrmMain::actClear, "actClear", "Clear", "Clear|Clear unused pictures", "clear", true, Later},
+    {&TfrmMain::actPreview, "actPreview", "Preview", "Preview|Preview in an external program", "preview", true, Available},
+    {&TfrmMain::actYoutube, "actYoutube", "Youtube", "Youtube|Download youtube videos", "youtube", false, Later},
+    {&TfrmMain::actStop, "actStop", "Stop", "Stop|Send stop flag to process", "stop", false, Available},
+    {&TfrmMain::actEditMusic, "actEditMusic", "Edit Music", "Edit local music database", "editmusic", true, Later},
+    {&TfrmMain::actAbout, "actAbout", "About", "", "about", true, Available},
+    {&TfrmMain::actExit, "actExit", "Exit", "", "exit", true, Available},
+    {&TfrmMain::actSUpdate, "actSUpdate", "Update Fanart.tv picture", "Update|Download Fanart.tv pictures...", "update", true, Later},
+    {&TfrmMain::actMID, "actMID", "Set Musicbrainz ID", "Set|Set Musicbrainz ID...", "setid", true, Available},
+    {&TfrmMain::actGMID, "actGMID", "Get Musicbrainz ID", "Get|Get Musicbrainz ID from site...", "getid", true,
+     TAvailability::NoHandler},
+    {&TfrmMain::actSetTMDBID, "actSetTMDBID", "Set TMDB ID", "Set TMDB ID|Set The Movie DB site ID...", "tmdb", true, Available},
+    {&TfrmMain::actYouTubeDownload, "actYouTubeDownload", "Download Youtube video", "Youtube|Download youtube videos...", "youtube", true,
+     Later},
+};
+
+// A hint "short|long": the short part is the tooltip, the long part what the
+// status bar shows.  Without "|" both are the whole text.
+void applyHint(QAction *action, const QString &hint)
+{
+    const qsizetype bar = hint.indexOf(QLatin1Char('|'));
+    action->setToolTip(bar < 0 ? hint : hint.left(bar));
+    action->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
+}
+
+// The seam of a job that belongs to a later version: the user learns that
+// nothing ran.
+void notAvailable(const QString &what)
+{
+    AddLogLine(what + QStringLiteral(" is not available in this version."), llWarning);
+}
+
+class TWaitCursor
+{
+public:
+    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
+    TWaitCursor(const TWaitCursor &) = delete;
+    TWaitCursor &operator=(const TWaitCursor &) = delete;
+};
+
+const QString cTrayHint = cAppTitle;
+const QString cReadingText = QStringLiteral("Get data from DBs...");
+
+// Initial widths of the columns other than Name, which takes the rest.
+int columnWidth(TListTree tree, int column)
+{
+    if (column == 0) {
+        switch (tree) {
+        case ltArtists:
+        case ltAlbums:
+            return 250; // MusicBrainz ids are 36 characters
+        case ltMovies:
+            return 90;
+        case ltDBs:
+            return 140;
+        default:
+            return 80;
+        }
+    }
+    return column == 7 ? 90 : 75;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Status bar
+
+TStatusPanels::TStatusPanels(QWidget *parent)
+    : QStatusBar(parent)
+{
+    setSizeGripEnabled(true);
+    for (int panel = 0; panel < PanelCount; ++panel) {
+        auto *label = new QLabel(this);
+        label->setObjectName(QStringLiteral("StatusPanel%1").arg(panel));
+        if (panel < TextPanel) {
+            // 50 pixels, or what "A:00000" needs with a larger font
+            label->setMinimumWidth(std::max(50, label->fontMetrics().horizontalAdvance(QStringLiteral("A:00000")) + 8));
+            addWidget(label);
+        } else {
+            addWidget(label, 1);
+        }
+        m_panels[size_t(panel)] = label;
+    }
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("TaskbarProgress"));
+    m_progress->setRange(0, 1000);
+    m_progress->setMaximumWidth(180);
+    m_progress->setTextVisible(true);
+    m_progress->hide();
+    addPermanentWidget(m_progress);
+}
+
+void TStatusPanels::SetPanelText(int panel, const QString &text)
+{
+    if (panel >= 0 && panel < PanelCount)
+        m_panels[size_t(panel)]->setText(text);
+}
+
+QString TStatusPanels::PanelText(int panel) const
+{
+    return panel >= 0 && panel < PanelCount ? m_panels[size_t(panel)]->text() : QString();
+}
+
+void TStatusPanels::ShowProgress(const TTaskbarProgress &progress)
+{
+    if (progress.state == tbpsNone) {
+        m_progress->hide();
+        return;
+    }
+    if (progress.state == tbpsIndeterminate) {
+        m_progress->setRange(0, 0); // the busy animation
+    } else {
+        m_progress->setRange(0, 1000);
+        const quint64 value = progress.total > 0 ? std::min<quint64>(progress.completed, progress.total) * 1000 / progress.total : 0;
+        m_progress->setValue(int(value));
+    }
+    QPalette palette = QApplication::palette(m_progress);
+    if (progress.state == tbpsError)
+        palette.setColor(QPalette::Highlight, QColor(0xC5, 0x30, 0x30));
+    else if (progress.state == tbpsPaused)
+        palette.setColor(QPalette::Highlight, QColor(0xD6, 0x9E, 0x2E));
+    m_progress->setPalette(palette);
+    m_progress->show();
+}
+
+// ---------------------------------------------------------------------------
+// Window
+
 TfrmMain::TfrmMain(QWidget *parent)
     : QMainWindow(parent)
+    , m_log(std::make_unique<TLogModel>())
 {
-    setWindowTitle(cAppTitle + QLatin1Char(' ')
-                   + FormatFileVersion(Platform::ExecutablePath(), QStringLiteral("#vma.#vmi build #vbd"))
-                   + QStringLiteral(" [") + cBuildTag + QLatin1Char(']'));
-    auto *label = new QLabel(cAppTitle, this);
-    label->setAlignment(Qt::AlignCenter);
-    setCentralWidget(label);
-    resize(800, 500);
-
-    m_trayIcon = new QSystemTrayIcon(QApplication::style()->standardIcon(QStyle::SP_ComputerIcon), this);
-    m_trayIcon->setToolTip(cAppTitle);
-    if (QSystemTrayIcon::isSystemTrayAvailable())
-        m_trayIcon->show();
     frmMain = this;
+    setObjectName(QStringLiteral("TfrmMain"));
+    setWindowIcon(ProgramIcon(QStringLiteral("app")));
+    for (auto &list : m_lists)
+        list = std::make_unique<TItemList>();
+    AttachMainLog(m_log.get());
+
+    createActions();
+    createPages();
+    createMenus();
+    m_statusBar = new TStatusPanels(this);
+    setStatusBar(m_statusBar);
+    createTray();
+    resize(960, 600);
+
+    InitTaskbar(quintptr(winId()), [this](const TTaskbarProgress &progress) { m_statusBar->ShowProgress(progress); });
+    FormCreate();
 }
 
 TfrmMain::~TfrmMain()
 {
+    InitTaskbar(0, {});
+    if (::MainLog() == m_log.get())
+        AttachMainLog(nullptr);
+    // The views and their models go before the lists they show.
+    delete Pages;
+    Pages = nullptr;
+    for (TTreeModel *&model : m_models) {
+        delete model;
+        model = nullptr;
+    }
     if (frmMain == this)
         frmMain = nullptr;
+}
+
+void TfrmMain::createActions()
+{
+    for (const TCommandRow &row : cCommands) {
+        auto *action = new QAction(ProgramIcon(QString::fromLatin1(row.icon)), QString::fromLatin1(row.caption), this);
+        action->setObjectName(QString::fromLatin1(row.name));
+        applyHint(action, QString::fromLatin1(row.hint));
+        action->setVisible(row.visible);
+        action->setEnabled(row.availability == TAvailability::Available);
+        action->setProperty("quorAvailable", row.availability == TAvailability::Available);
+        this->*row.action = action;
+    }
+    connect(actDB, &QAction::triggered, this, &TfrmMain::actDBExecute);
+    connect(actPreview, &QAction::triggered, this, &TfrmMain::actPreviewExecute);
+    connect(actStop, &QAction::triggered, this, &TfrmMain::actStopExecute);
+    connect(actAbout, &QAction::triggered, this, &TfrmMain::actAboutExecute);
+    connect(actExit, &QAction::triggered, this, &QWidget::close);
+    connect(actMID, &QAction::triggered, this, &TfrmMain::actMIDExecute);
+    connect(actSetTMDBID, &QAction::triggered, this, &TfrmMain::actSetTMDBIDExecute);
+}
+
+void TfrmMain::createPages()
+{
+    Pages = new QTabWidget(this);
+    Pages->setObjectName(QStringLiteral("Pages"));
+    Pages->setDocumentMode(true);
+    static const char *const captions[cTabCount] = {
+        "TVSeries", "Movies", "Movie Collections", "Music (Artist)", "Music (Albums)",
+        "Clean",    "DB (Extra entries)", "Wellcome", "Monitoring",
+    };
+    static const char *const treeNames[cListTreeCount] = {
+        "SeriesTree", "MoviesTree", "MoviesCollectionsTree", "MusicArtistTree", "MusicAlbumTree", "CleanTree", "DBsTree",
+    };
+
+    for (int tab = 0; tab < cListTreeCount; ++tab) {
+        const auto tree = TListTree(tab);
+        m_models[size_t(tab)] = new TTreeModel(tree, m_lists[size_t(tab)].get(), this);
+        const TSearchMode search = tab < cMediaTreeCount ? TSearchMode::Incremental : TSearchMode::Off;
+        auto *view = new TListView(m_models[size_t(tab)], search);
+        view->setObjectName(QString::fromLatin1(treeNames[tab]));
+        const auto columns = TreeColumns(tree);
+        for (int column = 0; column < int(columns.size()); ++column) {
+            if (column != 1)
+                view->header()->resizeSection(column, columnWidth(tree, column));
+            view->setColumnHidden(column, columns[size_t(column)].show != TColumnShow::Always);
+        }
+        if (tab < cMediaTreeCount) {
+            view->setContextMenuPolicy(Qt::CustomContextMenu);
+            connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint &position) {
+                if (view->indexAt(position).isValid())
+                    ListPopupMenu->popup(view->viewport()->mapToGlobal(position));
+            });
+        }
+        m_trees[size_t(tab)] = view;
+        Pages->addTab(view, QString::fromLatin1(captions[tab]));
+    }
+    connect(m_trees[ltArtists], &QAbstractItemView::clicked, this, &TfrmMain::MusicArtistTreeColumnClick);
+
+    // "Wellcome": the first start, nothing switched on yet.
+    auto *welcome = new QWidget;
+    welcome->setObjectName(QStringLiteral("tsSettings"));
+    auto *layout = new QVBoxLayout(welcome);
+    layout->addStretch(1);
+    auto *picture = new TPicture(QStringLiteral("welcome"), QSize(480, 300), welcome);
+    layout->addWidget(picture, 0, Qt::AlignHCenter);
+    auto *settingsButton = new QToolButton(welcome);
+    settingsButton->setObjectName(QStringLiteral("btnSettings"));
+    settingsButton->setDefaultAction(actSettings);
+    settingsButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    settingsButton->setIconSize(QSize(32, 32));
+    QFont large = settingsButton->font();
+    large.setPointSizeF(large.pointSizeF() * 1.6);
+    large.setBold(true);
+    settingsButton->setFont(large);
+    settingsButton->setMinimumSize(240, 56);
+    layout->addSpacing(16);
+    layout->addWidget(settingsButton, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    Pages->addTab(welcome, QString::fromLatin1(captions[cTabWellcome]));
+
+    MainLog = new TLogView(m_log.get());
+    MainLog->setObjectName(QStringLiteral("MainLog"));
+    Pages->addTab(MainLog, QString::fromLatin1(captions[cTabMonitoring]));
+
+    setCentralWidget(Pages);
+    connect(Pages, &QTabWidget::currentChanged, this, &TfrmMain::PagesChange);
+}
+
+void TfrmMain::createMenus()
+{
+    QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->addAction(actSettings);
+    file->addSeparator();
+    file->addAction(actExit);
+    QMenu *work = menuBar()->addMenu(QStringLiteral("&Work"));
+    work->addAction(actDB);
+    work->addSeparator();
+    work->addAction(actDownload);
+    work->addAction(actUpdate);
+    work->addSeparator();
+    work->addAction(actClear);
+    QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
+    help->addAction(actAbout);
+
+    Buttons = new QToolBar(QStringLiteral("Commands"), this);
+    Buttons->setObjectName(QStringLiteral("Buttons"));
+    Buttons->setMovable(false);
+    Buttons->setFloatable(false);
+    Buttons->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    Buttons->setIconSize(QSize(24, 24));
+    Buttons->toggleViewAction()->setVisible(false);
+    setContextMenuPolicy(Qt::NoContextMenu);
+    Buttons->addAction(actDB);
+    Bevel1 = Buttons->addSeparator();
+    Buttons->addAction(actDownload);
+    Buttons->addAction(actUpdate);
+    Bevel2 = Buttons->addSeparator();
+    Buttons->addAction(actClear);
+    Bevel3 = Buttons->addSeparator();
+    Buttons->addAction(actPreview);
+    Buttons->addAction(actYoutube);
+    Bevel4 = Buttons->addSeparator();
+    Buttons->addAction(actStop);
+    auto *spacer = new QWidget(Buttons);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    Buttons->addWidget(spacer);
+    Buttons->addAction(actExit);
+    addToolBar(Qt::BottomToolBarArea, Buttons);
+
+    ListPopupMenu = new QMenu(this);
+    ListPopupMenu->setObjectName(QStringLiteral("ListPopupMenu"));
+    ListPopupMenu->addAction(actSUpdate);
+    ListPopupMenu->addAction(actPreview);
+    mnuPopupSeparator1 = ListPopupMenu->addSeparator();
+    ListPopupMenu->addAction(actMID);
+    ListPopupMenu->addAction(actGMID);
+    ListPopupMenu->addAction(actSetTMDBID);
+    mnuPopupSeparator2 = ListPopupMenu->addSeparator();
+    ListPopupMenu->addAction(actYouTubeDownload);
+    ListPopupMenu->addAction(actEditMusic);
+    connect(ListPopupMenu, &QMenu::aboutToShow, this, &TfrmMain::ListPopupMenuPopup);
+}
+
+void TfrmMain::createTray()
+{
+    TrayMenu = new QMenu(this);
+    TrayMenu->addAction(actDownload);
+    TrayMenu->addAction(actUpdate);
+    TrayMenu->addSeparator();
+    TrayMenu->addAction(actClear);
+    TrayMenu->addSeparator();
+    TrayMenu->addAction(actExit);
+    m_trayIcon = new QSystemTrayIcon(ProgramIcon(QStringLiteral("app")), this);
+    m_trayIcon->setContextMenu(TrayMenu);
+    m_trayIcon->setToolTip(cTrayHint);
+    connect(m_trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::DoubleClick)
+            TrayIconDblClick();
+    });
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        m_trayIcon->show();
+}
+
+void TfrmMain::FormCreate()
+{
+    // 1.
+    setWindowTitle(cAppTitle + QLatin1Char(' ')
+                   + FormatFileVersion(Platform::ExecutablePath(), QStringLiteral("#vma.#vmi build #vbd"))
+                   + QStringLiteral(" [") + cBuildTag + QLatin1Char(']'));
+    SetupFormLook(this);
+    // 2.
+    Pages->setCurrentIndex(0);
+    InitTrees();
+    // 3.
+    SetTaskbarProgress(100, 100);
+    SetTaskbarState(tbpsIndeterminate);
+    m_statusBar->SetPanelText(TStatusBar::TextPanel, cReadingText);
+    setTrayHint(cTrayHint + QLatin1Char('\n') + cReadingText);
+    ProcessMessages();
+    // 4.
+    for (const TGetDB kind : {gdbSeries, gdbMovies, gdbMoviesCollections, gdbMusic, gdbMusicAlbums})
+        ReadMediaList(kind, List(TListTree(kind)));
+    if (MoviesFromCatalog())
+        MoviesCollections = false; // until the program ends; the tab goes at the next InitTrees
+    if (CleanSupport)
+        notAvailable(QStringLiteral("The thumbnail clean list"));
+    if (ExtraData)
+        notAvailable(QStringLiteral("The extra database entries list"));
+    // 5.
+    m_statusBar->SetPanelText(TStatusBar::TextPanel, QString());
+    setTrayHint(cTrayHint);
+    SortTrees();
+    SetTaskbarState(tbpsNone);
+    // 6.
+    if (MoniMode) {
+        SetActiveTab(cTabMonitoring);
+        PagesChange();
+        notAvailable(QStringLiteral("Monitoring"));
+    }
+    // 7.
+    if (AutoMode) {
+        for (QAction *action : {actDB, actUpdate, actDownload, actClear})
+            action->setEnabled(false);
+        actStop->setVisible(true);
+        RunAutomation();
+    }
+    // 8.
+    InitSBPanels(TResetCounters::All);
+    InitBevels();
+}
+
+int TfrmMain::ActiveTab() const
+{
+    return Pages->currentIndex();
+}
+
+void TfrmMain::SetActiveTab(int tab)
+{
+    Pages->setCurrentIndex(tab);
+}
+
+TListTree TfrmMain::activeList() const
+{
+    return TListTree(ActiveTab());
+}
+
+bool TfrmMain::onListTab() const
+{
+    const int tab = ActiveTab();
+    return tab >= 0 && tab < cMediaTreeCount;
+}
+
+void TfrmMain::InitSBPanels(TResetCounters reset)
+{
+    CountAll = 0;
+    CountMissing = 0;
+    if (reset == TResetCounters::All) {
+        CountDownloaded = 0;
+        CountCleared = 0;
+    }
+    const int tab = ActiveTab();
+    if (tab >= 0 && tab < cMediaTreeCount) {
+        CountItems(List(TListTree(tab)), CountAll, CountMissing);
+        m_statusBar->SetPanelText(0, FormatCounter(QStringLiteral("A:"), CountAll));
+        m_statusBar->SetPanelText(1, FormatCounter(QStringLiteral("M:"), CountMissing));
+        m_statusBar->SetPanelText(2, FormatCounter(QStringLiteral("D:"), CountDownloaded));
+        m_statusBar->SetPanelText(3, FormatCounter(QStringLiteral("C:"), CountCleared));
+    } else if (tab == ltClean || tab == ltDBs) {
+        CountItems(List(TListTree(tab)), CountAll, CountMissing);
+        m_statusBar->SetPanelText(0, FormatCounter(QStringLiteral("A:"), CountAll));
+    } else {
+        m_statusBar->SetPanelText(0, QString());
+    }
+    if (tab >= ltClean)
+        for (int panel = 1; panel <= 3; ++panel)
+            m_statusBar->SetPanelText(panel, QString());
+    m_statusBar->SetPanelText(TStatusBar::TextPanel, QString());
+}
+
+void TfrmMain::InitTrees()
+{
+    bool anyList = false;
+    for (int tab = 0; tab < cListTreeCount; ++tab) {
+        Pages->setTabVisible(tab, TabSwitchOn(tab));
+        anyList = anyList || TabSwitchOn(tab);
+    }
+    Pages->setTabVisible(cTabWellcome, !anyList);
+    Pages->setTabVisible(cTabMonitoring, anyList);
+    actYoutube->setVisible(ActiveTab() == ltArtists && Youtube);
+    PagesChange();
+    if (!Pages->isTabVisible(cTabWellcome))
+        ApplySettingColumns(SettingColumns(), [this](TListTree tree, int column, bool visible) {
+            return SetSettingColumnVisible(tree, column, visible);
+        });
+}
+
+bool TfrmMain::SetSettingColumnVisible(TListTree tree, int column, bool visible)
+{
+    TListView *view = Tree(tree);
+    if (column < 0 || column >= view->model()->columnCount())
+        return false;
+    view->setColumnHidden(column, !visible);
+    return true;
+}
+
+void TfrmMain::SortTrees()
+{
+    for (TListView *tree : m_trees)
+        tree->SortTree();
+}
+
+void TfrmMain::InitBevels()
+{
+    Bevel1->setVisible(actDownload->isVisible() && actUpdate->isVisible());
+    Bevel2->setVisible(actClear->isVisible());
+    Bevel3->setVisible(actClear->isVisible() || actPreview->isVisible());
+    Bevel4->setVisible(actYoutube->isVisible() || actStop->isVisible());
+}
+
+void TfrmMain::PagesChange()
+{
+    InitSBPanels(TResetCounters::All);
+    const int tab = ActiveTab();
+    const bool listTab = tab >= 0 && tab < cMediaTreeCount;
+    actDownload->setVisible(listTab);
+    actUpdate->setVisible(listTab);
+    actClear->setVisible(tab != cTabWellcome && tab != cTabMonitoring);
+    actPreview->setVisible(listTab);
+    actYoutube->setVisible(tab == ltArtists && Youtube);
+    if (tab == cTabMonitoring) {
+        actDB->setText(QStringLiteral("Start"));
+        actDB->setIcon(ProgramIcon(QStringLiteral("start")));
+        applyHint(actDB, QStringLiteral("Start|Start monitoring database ..."));
+    } else {
+        actDB->setText(QStringLiteral("DB"));
+        actDB->setIcon(ProgramIcon(QStringLiteral("db")));
+        applyHint(actDB, QStringLiteral("DB|Get data from current database ..."));
+    }
+    actDB->setVisible(!Pages->isTabVisible(cTabWellcome));
+    InitBevels();
+}
+
+void TfrmMain::ListPopupMenuPopup()
+{
+    const int tab = ActiveTab();
+    actMID->setVisible(tab == ltArtists || tab == ltAlbums);
+    actGMID->setVisible(tab == ltArtists || tab == ltAlbums);
+    actSetTMDBID->setVisible(tab == ltCollections);
+    actYouTubeDownload->setVisible(tab == ltArtists && Youtube);
+    actEditMusic->setVisible(tab == ltArtists);
+    mnuPopupSeparator1->setVisible(actGMID->isVisible() || actSetTMDBID->isVisible());
+    mnuPopupSeparator2->setVisible(actYouTubeDownload->isVisible() || actEditMusic->isVisible());
+    actGMID->setEnabled(false);
+}
+
+void TfrmMain::setWorkCommandsEnabled(bool enabled)
+{
+    for (QAction *action : {actDB, actDownload, actUpdate, actClear, actPreview, actYoutube})
+        action->setEnabled(enabled && action->property("quorAvailable").toBool());
+}
+
+void TfrmMain::setPopupCommandsEnabled(bool enabled)
+{
+    // Not listed among the work commands, but each of them changes a list or
+    // re-reads one; a running job must not have its list changed under it.
+    for (QAction *action : {actSUpdate, actMID, actSetTMDBID, actYouTubeDownload, actSettings, actEditMusic})
+        action->setEnabled(enabled && action->property("quorAvailable").toBool());
+}
+
+void TfrmMain::CommandFrame(const TFrameOptions &options, const std::function<TFrameEnd()> &job)
+{
+    if (m_inFrame)
+        return; // the commands that start a frame are disabled while one runs
+    m_inFrame = true;
+    setWorkCommandsEnabled(false);
+    setPopupCommandsEnabled(false);
+    actStop->setVisible(true);
+    InitBevels();
+    SetTaskbarState(tbpsIndeterminate);
+    if (options.pump == TFrameOptions::TPump::Pump)
+        ProcessMessages();
+
+    TFrameEnd end = TFrameEnd::Restore;
+    try {
+        end = job();
+    } catch (const std::exception &error) {
+        WriteLog(3, QStringLiteral("Command failed: ") + QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        WriteLog(3, QStringLiteral("Command failed with an unknown error."));
+    }
+
+    SetTaskbarState(tbpsNone);
+    switch (options.refresh) {
+    case TFrameOptions::TRefresh::ResetAll:
+        InitSBPanels(TResetCounters::All);
+        break;
+    case TFrameOptions::TRefresh::KeepDoneAndCleared:
+        InitSBPanels(TResetCounters::KeepDoneAndCleared);
+        break;
+    case TFrameOptions::TRefresh::None:
+        break;
+    }
+    if (end == TFrameEnd::Restore) {
+        actStop->setVisible(false);
+        setWorkCommandsEnabled(true);
+        setPopupCommandsEnabled(true);
+    }
+    InitBevels();
+    m_inFrame = false;
+}
+
+void TfrmMain::actDBExecute()
+{
+    const int tab = ActiveTab();
+    CommandFrame({TFrameOptions::TPump::Pump, TFrameOptions::TRefresh::ResetAll}, [this, tab] {
+        const TWaitCursor wait;
+        if (tab >= 0 && tab < cMediaTreeCount)
+            ReadMediaList(TGetDB(tab), List(TListTree(tab)));
+        else if (tab == ltClean)
+            notAvailable(QStringLiteral("The thumbnail clean list"));
+        else if (tab == ltDBs)
+            notAvailable(QStringLiteral("The extra database entries list"));
+        else if (tab == cTabMonitoring)
+            notAvailable(QStringLiteral("Monitoring"));
+        if (tab != cTabMonitoring)
+            SortTrees();
+        return TFrameEnd::Restore;
+    });
+}
+
+void TfrmMain::actStopExecute()
+{
+    ProcessMessages();
+    // On the "Monitoring" tab Stop ends monitoring, which this version cannot
+    // start; everywhere else the taskbar shows the stop at once.
+    if (ActiveTab() != cTabMonitoring)
+        SetTaskbarState(tbpsError);
+    ProcessRun = false;
+}
+
+void TfrmMain::actPreviewExecute()
+{
+    if (!onListTab())
+        return;
+    const TListTree tree = activeList();
+    const TItemList &list = List(tree);
+    const int row = list.FocusedRow();
+    if (row >= 0) {
+        // The shell's result is not examined: a missing file or one without a
+        // program simply does not open.
+        for (const QString &file : PreviewFiles(tree, list.Item(row)))
+            Platform::OpenWithShell(file);
+    }
+    Tree(tree)->viewport()->update();
+    ProcessMessages();
+}
+
+namespace {
+
+// Asks for an id; the text is not checked here (the stores ignore what they
+// cannot keep).  False when the user cancels.
+bool askForID(QWidget *parent, const QString &caption, const QString &name, QString &value)
+{
+    bool ok = false;
+    const QString answer =
+        QInputDialog::getText(parent, caption, QStringLiteral("ID for ") + name, QLineEdit::Normal, value, &ok);
+    if (ok)
+        value = answer;
+    return ok;
+}
+
+// Whether `row` still holds the item named `name` after a dialog let events
+// run (a list read anew meanwhile must not receive the answer).
+bool stillThere(const TItemList &list, int row, const QString &name)
+{
+    return row >= 0 && row < list.Count() && list.Item(row).Name == name;
+}
+
+} // namespace
+
+void TfrmMain::actMIDExecute()
+{
+    const int tab = ActiveTab();
+    if (tab != ltArtists && tab != ltAlbums)
+        return;
+    const TGetDB kind = tab == ltArtists ? gdbMusic : gdbMusicAlbums;
+    TItemList &list = List(TListTree(tab));
+    const int row = list.FocusedRow();
+    if (row >= 0) {
+        const QString name = list.Item(row).Name;
+        QString id = GetMID(name, list.Item(row).ID, kind);
+        const bool confirmed = askForID(this, QStringLiteral("Musicbrainz ID"), name, id);
+        if (stillThere(list, row, name)) {
+            list.ItemRef(row).ID = id;
+            if (confirmed) {
+                SetMID(name, id, kind);
+                DeleteMusicPictures(list.Item(row), kind);
+                actSUpdateExecute();
+            }
+        }
+    }
+    list.Refresh(row);
+    Tree(TListTree(tab))->viewport()->update();
+    ProcessMessages();
+}
+
+void TfrmMain::actSetTMDBIDExecute()
+{
+    if (ActiveTab() != ltCollections)
+        return;
+    TItemList &list = List(ltCollections);
+    const int row = list.FocusedRow();
+    if (row >= 0) {
+        const QString name = list.Item(row).Name;
+        QString id = GetTMDBID(name, list.Item(row).Add);
+        const bool confirmed = askForID(this, QStringLiteral("TheMovieDB ID"), name, id);
+        if (stillThere(list, row, name)) {
+            list.ItemRef(row).Add = id;
+            if (confirmed) {
+                SetTMDBID(name, id);
+                DeleteCollectionPictures(name);
+                actSUpdateExecute();
+            }
+        }
+    }
+    list.Refresh(row);
+    Tree(ltCollections)->viewport()->update();
+    ProcessMessages();
+}
+
+void TfrmMain::actSUpdateExecute()
+{
+    CommandFrame({TFrameOptions::TPump::NoPump, TFrameOptions::TRefresh::KeepDoneAndCleared}, [] {
+        notAvailable(QStringLiteral("Update Fanart.tv picture"));
+        return TFrameEnd::Restore;
+    });
+}
+
+void TfrmMain::actAboutExecute()
+{
+    TfrmAbout about(this);
+    about.exec();
+}
+
+void TfrmMain::MusicArtistTreeColumnClick(const QModelIndex &index)
+{
+    if (!Youtube || !index.isValid() || index.column() != 6)
+        return;
+    TItemList &list = List(ltArtists);
+    const int row = m_models[ltArtists]->SourceRow(index.row());
+    const QString flag = list.Item(row).HYT != cVideoDownload ? cVideoDownload : cVideoSkip;
+    list.SetField(row, &TDBData::HYT, flag);
+    SetDownload(list.Item(row).Name, flag == cVideoDownload, gdbMusic);
+}
+
+void TfrmMain::setTrayHint(const QString &text)
+{
+    m_trayIcon->setToolTip(text);
+}
+
+void TfrmMain::TrayIconDblClick()
+{
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+bool TfrmMain::event(QEvent *event)
+{
+    if (event->type() == QEvent::StatusTip) {
+        // ApplicationEventsHint: the long part of the hint goes to panel 4.
+        m_statusBar->SetPanelText(TStatusBar::TextPanel, static_cast<QStatusTipEvent *>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void TfrmMain::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    // Minimised, the window lives in the tray; without a tray it stays on the
+    // taskbar, or nothing would bring it back.
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && m_trayIcon->isVisible())
+        QTimer::singleShot(0, this, &QWidget::hide);
+}
+
+void TfrmMain::closeEvent(QCloseEvent *event)
+{
+    // FormCloseQuery, then FormClose: a running job sees the flag at its next
+    // item and returns; then the message loop ends.  (Stopping monitoring on
+    // the "Monitoring" tab joins with monitoring itself.)
+    ProcessRun = false;
+    event->accept();
+    QCoreApplication::quit();
 }
 
 void TfrmMain::ReceiveMessage(const QString &received)
@@ -45,7 +810,7 @@ void TfrmMain::ReceiveMessage(const QString &received)
     WriteLog(4, QStringLiteral("- Request from another copy: ") + text);
     const QString title = QStringLiteral("Quor Tools v ") + VersionText();
     if (text == cRunAutoRequest && MoniMode) {
-        WriteLog(1, QStringLiteral("Automation flag recieved..."));
+        AddLogLine(QStringLiteral("Automation flag recieved..."), llInfo);
         QTimer::singleShot(0, this, &TfrmMain::RunAutomationWhenIdle);
         m_trayIcon->showMessage(title, QString(), QSystemTrayIcon::Information);
         return;

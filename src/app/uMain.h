@@ -1,9 +1,68 @@
 #pragma once
-// The main window.
+// The main window: one tab per list, the welcome and monitoring tabs, the
+// command buttons, the status bar and the tray icon, and the commands the
+// buttons and menus run.
+//
+// Components carry the names the rest of the program and its tests know them
+// by (actDB, SeriesTree, ...), as public members: the window is their owner,
+// everybody else only reads or triggers them.
 
+#include "app/uListView.h"
+#include "app/uMainLog.h"
+#include "app/uTrees.h"
+#include "common/uStatusBar.h"
+#include "library/uItemList.h"
+
+#include <QLabel>
 #include <QMainWindow>
+#include <QStatusBar>
 
+#include <array>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QMenu;
+class QProgressBar;
 class QSystemTrayIcon;
+class QTabWidget;
+class QToolBar;
+struct TTaskbarProgress;
+
+// The status bar: five text panels and the progress bar that mirrors the
+// taskbar progress.
+class TStatusPanels : public QStatusBar, public TStatusBar
+{
+    Q_OBJECT
+public:
+    explicit TStatusPanels(QWidget *parent = nullptr);
+
+    void SetPanelText(int panel, const QString &text) override;
+    QString PanelText(int panel) const override;
+
+    QProgressBar *ProgressBar() const { return m_progress; }
+    void ShowProgress(const TTaskbarProgress &progress);
+
+private:
+    std::array<QLabel *, PanelCount> m_panels{};
+    QProgressBar *m_progress = nullptr;
+};
+
+enum class TResetCounters {
+    All,               // all four counters start from zero
+    KeepDoneAndCleared // "D:" and "C:" keep what the last job counted
+};
+
+// How a command frame ends.
+enum class TFrameEnd {
+    Restore,      // Stop hidden, the commands enabled again
+    KeepDisabled, // monitoring started: Stop stays, the commands stay off
+};
+
+struct TFrameOptions {
+    enum class TPump { Pump, NoPump } pump = TPump::Pump; // let events run before the job
+    enum class TRefresh { ResetAll, KeepDoneAndCleared, None } refresh = TRefresh::None;
+};
 
 class TfrmMain : public QMainWindow
 {
@@ -14,14 +73,104 @@ public:
 
     QSystemTrayIcon *TrayIcon() const { return m_trayIcon; }
 
+    TItemList &List(TListTree tree) { return *m_lists[size_t(tree)]; }
+    TListView *Tree(TListTree tree) const { return m_trees[size_t(tree)]; }
+    TStatusPanels *Panels() const { return m_statusBar; }
+    TLogModel &LogModel() { return *m_log; }
+
+    // The active tab's index (0..8; see uTrees.h).
+    int ActiveTab() const;
+    // Switches tabs the way the user does (the page-change rules run).
+    void SetActiveTab(int tab);
+
+    void InitSBPanels(TResetCounters reset);
+    void InitTrees();
+    void SortTrees();
+    void InitBevels();
+    void PagesChange();
+    // Shows or hides one "setting" column; false when the tree has no such column.
+    bool SetSettingColumnVisible(TListTree tree, int column, bool visible);
+
+    // The frame around every command that runs a job: the work commands and
+    // the popup commands off, Stop shown, taskbar progress, then everything
+    // restored however the job ended.  Jobs that throw are logged.
+    void CommandFrame(const TFrameOptions &options, const std::function<TFrameEnd()> &job);
+
+    // Commands.
+    QAction *actSettings = nullptr;
+    QAction *actDB = nullptr;
+    QAction *actDownload = nullptr;
+    QAction *actUpdate = nullptr;
+    QAction *actClear = nullptr;
+    QAction *actPreview = nullptr;
+    QAction *actYoutube = nullptr;
+    QAction *actStop = nullptr;
+    QAction *actEditMusic = nullptr;
+    QAction *actAbout = nullptr;
+    QAction *actExit = nullptr;
+    QAction *actSUpdate = nullptr;
+    QAction *actMID = nullptr;
+    QAction *actGMID = nullptr;
+    QAction *actSetTMDBID = nullptr;
+    QAction *actYouTubeDownload = nullptr;
+
+    // Separators between the buttons (InitBevels) and in the list popup menu.
+    QAction *Bevel1 = nullptr; // DB | Download
+    QAction *Bevel2 = nullptr; // Update | Clear
+    QAction *Bevel3 = nullptr; // Clear | Preview
+    QAction *Bevel4 = nullptr; // Youtube | Stop
+    QAction *mnuPopupSeparator1 = nullptr;
+    QAction *mnuPopupSeparator2 = nullptr;
+
+    QTabWidget *Pages = nullptr;
+    QMenu *ListPopupMenu = nullptr;
+    QMenu *TrayMenu = nullptr;
+    QToolBar *Buttons = nullptr;
+    TLogView *MainLog = nullptr;
+
 public Q_SLOTS:
     // A request handed over by a later copy of the program.
     void ReceiveMessage(const QString &text);
 
+    // Sets the popup menu's items for the active tab (ListPopupMenuPopup).
+    void ListPopupMenuPopup();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool event(QEvent *event) override;
+
 private:
+    void createActions();
+    void createPages();
+    void createMenus();
+    void createTray();
+    void FormCreate();
+
+    void setWorkCommandsEnabled(bool enabled);
+    void setPopupCommandsEnabled(bool enabled);
+    void setTrayHint(const QString &text);
+    TListTree activeList() const;
+    bool onListTab() const;
+
+    void actDBExecute();
+    void actStopExecute();
+    void actPreviewExecute();
+    void actMIDExecute();
+    void actSetTMDBIDExecute();
+    void actSUpdateExecute();
+    void actAboutExecute();
+    void MusicArtistTreeColumnClick(const QModelIndex &index);
+    void TrayIconDblClick();
     void RunAutomationWhenIdle();
 
+    std::array<std::unique_ptr<TItemList>, cListTreeCount> m_lists;
+    std::array<TTreeModel *, cListTreeCount> m_models{};
+    std::array<TListView *, cListTreeCount> m_trees{};
+    std::unique_ptr<TLogModel> m_log;
+    TStatusPanels *m_statusBar = nullptr;
     QSystemTrayIcon *m_trayIcon = nullptr;
+    bool m_inFrame = false;
 };
 
 extern TfrmMain *frmMain;

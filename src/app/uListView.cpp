@@ -1,0 +1,188 @@
+#include "app/uListView.h"
+
+#include "app/uImages.h"
+#include "app/uMainLog.h"
+#include "common/uToolsGui.h"
+#include "library/uItemList.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+
+namespace {
+
+int sortColumnOf(const QAbstractItemModel *model)
+{
+    const auto *tree = qobject_cast<const TTreeModel *>(model);
+    return tree ? tree->SortColumn() : -1;
+}
+
+QColor levelColour(TLLevel level, const QPalette &palette)
+{
+    switch (level) {
+    case llInt:
+    case llWait:
+        return QColor(0x00, 0x00, 0x80); // navy
+    case llDebug:
+        return QColor(0x80, 0x80, 0x80); // gray
+    case llWarning:
+        return QColor(0x00, 0x80, 0x00); // green
+    case llError:
+        return QColor(0xFF, 0x00, 0x00); // red
+    case llInfo:
+        break;
+    }
+    return palette.color(QPalette::Text);
+}
+
+// One full-width row of uniform height per record, no tree decoration.
+void setupRows(QTreeView *view)
+{
+    view->setUniformRowHeights(true);
+    view->setRootIsDecorated(false);
+    view->setItemsExpandable(false);
+    view->setAllColumnsShowFocus(true);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+} // namespace
+
+void TTreeDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (index.column() == sortColumnOf(index.model()) || index.row() % 2 == 1)
+        option->backgroundBrush = DarkenColor(option->palette.color(QPalette::Base), 3);
+}
+
+void TLogDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    TTreeDelegate::initStyleOption(option, index);
+    const auto level = TLLevel(index.data(TLogModel::LevelRole).toInt());
+    option->palette.setColor(QPalette::Text, levelColour(level, option->palette));
+    if (level == llWait)
+        option->font.setBold(true);
+    const QIcon icon = ImageListIcon(index.data(TLogModel::ImageIndexRole).toInt());
+    if (!icon.isNull()) {
+        option->icon = icon;
+        option->features |= QStyleOptionViewItem::HasDecoration;
+        option->decorationAlignment = Qt::AlignCenter;
+    }
+}
+
+TTreeHeader::TTreeHeader(QWidget *parent)
+    : QHeaderView(Qt::Horizontal, parent)
+{
+    setSectionsClickable(true);
+    setSortIndicatorShown(true);
+    setStretchLastSection(false);
+    setHighlightSections(false);
+}
+
+void TTreeHeader::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    QHeaderView::mousePressEvent(event);
+}
+
+void TTreeHeader::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    QHeaderView::mouseReleaseEvent(event);
+}
+
+TListView::TListView(TTreeModel *model, TSearchMode search, QWidget *parent)
+    : QTreeView(parent)
+    , m_model(model)
+    , m_search(search)
+{
+    setHeader(new TTreeHeader(this));
+    setModel(model);
+    setItemDelegate(new TTreeDelegate(this));
+    setupRows(this);
+    // Sorting belongs to TreeHeaderClick, not to the view's own sorting,
+    // which is off and leaves the header unclickable: make it clickable
+    // again after the view has taken the header.
+    header()->setSectionsClickable(true);
+    header()->setSortIndicatorShown(true);
+    header()->setSortIndicator(model->SortColumn(), model->SortOrder());
+    header()->setSectionResizeMode(1, QHeaderView::Stretch);
+    connect(header(), &QHeaderView::sectionClicked, this, &TListView::TreeHeaderClick);
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TListView::focusedRowChanged);
+    // A reset (a list read anew) drops the focus without a change signal.
+    connect(model, &QAbstractItemModel::modelReset, this, [this] { focusedRowChanged(QModelIndex()); });
+}
+
+void TListView::TreeHeaderClick(int column)
+{
+    const Qt::SortOrder order =
+        m_model->SortOrder() == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    m_model->sort(column, order);
+    header()->setSortIndicator(column, order);
+    if (currentIndex().isValid())
+        scrollTo(currentIndex(), QAbstractItemView::PositionAtCenter);
+    viewport()->update();
+}
+
+void TListView::SortTree()
+{
+    m_model->Sort();
+    header()->setSortIndicator(m_model->SortColumn(), m_model->SortOrder());
+}
+
+int TListView::FocusedRow() const
+{
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? m_model->SourceRow(current.row()) : -1;
+}
+
+void TListView::keyboardSearch(const QString &search)
+{
+    if (m_search == TSearchMode::Off || search.isEmpty())
+        return;
+    if (!m_searchTyped.isValid() || m_searchTyped.elapsed() > QApplication::keyboardInputInterval())
+        m_searchText.clear();
+    m_searchText += search;
+    m_searchTyped.restart();
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        if (TreeIncrementalMatch(m_searchText, m_model->Field(row, &TDBData::Name))) {
+            const QModelIndex found = m_model->index(row, 0);
+            setCurrentIndex(found);
+            scrollTo(found);
+            return;
+        }
+    }
+}
+
+void TListView::focusedRowChanged(const QModelIndex &current)
+{
+    m_model->List()->SetFocusedRow(current.isValid() ? m_model->SourceRow(current.row()) : -1);
+}
+
+TLogView::TLogView(TLogModel *model, QWidget *parent)
+    : QTreeView(parent)
+{
+    setModel(model);
+    setItemDelegate(new TLogDelegate(this));
+    setupRows(this);
+    header()->setStretchLastSection(true);
+    header()->setSectionsClickable(false);
+    header()->setSectionResizeMode(0, QHeaderView::Fixed);
+    header()->resizeSection(0, 22);
+    // 130 pixels, or what the user's date and time format needs
+    const QString sample = MainLogTimeText(QDateTime(QDate(2000, 12, 28), QTime(23, 59, 59)));
+    header()->resizeSection(1, std::max(130, fontMetrics().horizontalAdvance(sample) + 16));
+    connect(model, &TLogModel::LineAdded, this, &TLogView::showLine);
+}
+
+void TLogView::showLine(int row)
+{
+    const QModelIndex line = model()->index(row, 0);
+    setCurrentIndex(line);
+    scrollTo(line);
+}

@@ -1,0 +1,11 @@
+#pragma once
+// The picture files the Preview command opens for one item.
+
+#include "app/uTrees.h"
+
+#include <QStringList>
+
+// The files of the pictures whose state is "OK", in the order they are
+// opened, for an item of list tab `tree` (ltSeries .. ltAlbums; none for the
+// other lists).  Names built on a folder setting that is empty are left out.
+QStringList PreviewFiles(TListTree tree, const TDBData &item);

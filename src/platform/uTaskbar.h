@@ -1,0 +1,25 @@
+#pragma once
+// Progress on the program's taskbar button: ITaskbarList3 on Windows; on
+// Linux the launcher-entry progress that KDE Plasma and GNOME docks read
+// (the com.canonical.Unity.LauncherEntry signal on the session bus).
+
+#include <QtGlobal>
+
+// The taskbar progress states, valued as the Windows flags.
+enum TTaskBarProgressState : int {
+    tbpsNone = 0,
+    tbpsIndeterminate = 1,
+    tbpsNormal = 2,
+    tbpsError = 4,
+    tbpsPaused = 8,
+};
+
+namespace Platform {
+
+// Shows `state` with `completed` of `total` on the taskbar button of the
+// native window `window` (Windows) or on the program's launcher entry
+// (Linux, "application://QuorTools.desktop").  Does nothing where neither the
+// taskbar interface nor a session bus is available.
+void ShowTaskbarProgress(quintptr window, TTaskBarProgressState state, quint64 completed, quint64 total);
+
+} // namespace Platform

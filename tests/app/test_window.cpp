@@ -1,0 +1,754 @@
+// The main window on real widgets (offscreen): tabs, columns, commands,
+// status bar, sorting, searching, painting and the command frame.
+#include "app/W7TaskBar.h"
+#include "app/uMain.h"
+#include "app/uStartup.h"
+#include "common/uConst.h"
+#include "common/uLogging.h"
+#include "common/uTools.h"
+#include "common/uToolsGui.h"
+#include "config/uSettings.h"
+#include "fixturelib/uFixtureLibrary.h"
+#include "platform/uPlatform.h"
+#include "store/uMusic.h"
+#include "store/uQuorDB.h"
+#include "store/uTMDB.h"
+#include "support/uTestEnv.h"
+#include "uAppTest.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QInputDialog>
+#include <QMenu>
+#include <QProgressBar>
+#include <QSystemTrayIcon>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <set>
+
+using namespace QuorTest;
+
+namespace {
+
+QStringList texts(std::initializer_list<const char *> values)
+{
+    QStringList list;
+    for (const char *value : values)
+        list.append(QString::fromUtf8(value));
+    return list;
+}
+
+TDBData record(const char *id, const char *name = "", const char *hca = "")
+{
+    TDBData data;
+    data.ID = QString::fromUtf8(id);
+    data.Name = QString::fromUtf8(name);
+    data.HCA = QString::fromUtf8(hca);
+    return data;
+}
+
+class WindowTest : public TLoggedTest
+{
+protected:
+    void TearDown() override
+    {
+        AutoMode = MoniMode = false;
+        TLoggedTest::TearDown();
+    }
+
+    // The window as the program creates it, shown.
+    std::unique_ptr<TfrmMain> Create()
+    {
+        auto window = std::make_unique<TfrmMain>();
+        window->resize(1000, 600);
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        return window;
+    }
+
+    static void SwitchEverythingOn()
+    {
+        Series = Movies = MoviesCollections = Music = CleanSupport = ExtraData = true;
+    }
+
+    static std::set<int> VisibleTabs(const TfrmMain &window)
+    {
+        std::set<int> tabs;
+        for (int tab = 0; tab < window.Pages->count(); ++tab)
+            if (window.Pages->isTabVisible(tab))
+                tabs.insert(tab);
+        return tabs;
+    }
+
+    static std::vector<int> VisibleColumns(const TfrmMain &window, TListTree tree)
+    {
+        std::vector<int> columns;
+        const TListView *view = window.Tree(tree);
+        for (int column = 0; column < view->model()->columnCount(); ++column)
+            if (!view->isColumnHidden(column))
+                columns.push_back(column);
+        return columns;
+    }
+
+    static QStringList Shown(const TfrmMain &window, TListTree tree, int column)
+    {
+        QStringList shown;
+        const QAbstractItemModel *model = window.Tree(tree)->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            shown.append(model->index(row, column).data().toString());
+        return shown;
+    }
+
+    // Adds `item` to the list of `tree`, shows that tab and focuses the item.
+    static TListView *FocusOn(TfrmMain &window, TListTree tree, const TDBData &item)
+    {
+        window.List(tree).Append(item);
+        window.SetActiveTab(tree);
+        TListView *view = window.Tree(tree);
+        view->setCurrentIndex(view->model()->index(view->model()->rowCount() - 1, 0));
+        return view;
+    }
+
+    static void ClickHeader(TListView *tree, int column, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QHeaderView *header = tree->header();
+        const QPoint centre(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+        QTest::mouseClick(header->viewport(), button, Qt::NoModifier, centre);
+    }
+};
+
+struct VisibilityCase {
+    const char *situation;
+    std::function<void()> configure;
+    std::set<int> tabs;
+    std::vector<std::pair<TListTree, std::vector<int>>> columns;
+};
+
+TEST_F(WindowTest, TabsAndColumnsFollowTheSwitchesAndFolders)
+{
+    const std::vector<VisibilityCase> cases = {
+        {"nothing switched on: the welcome tab alone", [] {}, {cTabWellcome}, {}},
+        {"series with clear art and characters",
+         [] {
+             Series = true;
+             SeriesFolder = QStringLiteral("/art/clearart");
+             SeriesCharFolder = QStringLiteral("/art/character");
+         },
+         {ltSeries, cTabMonitoring},
+         {{ltSeries, {0, 1, 2, 9}}}},
+        {"movies with banners and fake discs",
+         [] {
+             Movies = true;
+             MoviesBFolder = QStringLiteral("/art/banner");
+             FakeCD = FakeCDMovies = true;
+             FakeProgram = QStringLiteral("/usr/bin/convert");
+         },
+         {ltMovies, cTabMonitoring},
+         {{ltMovies, {0, 1, 5, 8}}}},
+        {"collections with discs and posters",
+         [] {
+             MoviesCollections = true;
+             MoviesCollectionsCFolder = QStringLiteral("/art/cd");
+             MoviesCollectionsPFolder = QStringLiteral("/art/poster");
+         },
+         {ltCollections, cTabMonitoring},
+         {{ltCollections, {0, 1, 4, 10}}}},
+        {"music with videos, backgrounds, discs and covers",
+         [] {
+             Music = Youtube = MusicAlbumCover = true;
+             MusicFolder = QStringLiteral("/art/artist");
+             MusicFolderBackground = QStringLiteral("/art/fanart/");
+             MusicFolderAlbums = QStringLiteral("/art/album");
+             ThumbsFolder = QStringLiteral("/thumbs");
+         },
+         {ltArtists, ltAlbums, cTabMonitoring},
+         {{ltArtists, {0, 1, 2, 6, 7}}, {ltAlbums, {0, 1, 4, 9}}}},
+        {"maintenance lists",
+         [] { CleanSupport = ExtraData = true; },
+         {ltClean, ltDBs, cTabMonitoring},
+         {{ltClean, {0, 1, 2}}, {ltDBs, {0, 1, 2, 3}}}},
+    };
+    for (const VisibilityCase &c : cases) {
+        ResetSettingsToDefaults();
+        c.configure();
+        const auto window = Create();
+        EXPECT_EQ(VisibleTabs(*window), c.tabs) << c.situation;
+        EXPECT_EQ(window->actDB->isVisible(), !c.tabs.count(cTabWellcome)) << c.situation;
+        for (const auto &[tree, columns] : c.columns)
+            EXPECT_EQ(VisibleColumns(*window, tree), columns) << c.situation << " tree " << int(tree);
+    }
+}
+
+TEST_F(WindowTest, ACatalogHidesTheCollectionsTabAtTheNextInitTrees)
+{
+    Movies = MoviesCollections = true;
+    MoviesDB = Path(QStringLiteral("MyFilms.XML"));
+    ASSERT_TRUE(QFile::copy(FixturePath(QStringLiteral("schemas/myfilms-catalog-sample.xml")), MoviesDB));
+    const auto window = Create();
+    EXPECT_GT(window->List(ltMovies).Count(), 0); // the movies come from the catalog
+    EXPECT_FALSE(MoviesCollections);
+    EXPECT_EQ(window->List(ltCollections).Count(), 0);
+    EXPECT_TRUE(window->Pages->isTabVisible(ltCollections)); // until the next InitTrees
+    window->InitTrees();
+    EXPECT_FALSE(window->Pages->isTabVisible(ltCollections));
+    EXPECT_TRUE(window->Pages->isTabVisible(ltMovies));
+}
+
+TEST_F(WindowTest, AColumnTheTreeDoesNotHaveRaisesTheAlarmAndTheRestIsApplied)
+{
+    Series = true;
+    SeriesFolder = QStringLiteral("/art");
+    const auto window = Create();
+    const TSettingColumn rows[] = {
+        {10, ltSeries, [] { return true; }}, // the series tree has no column 10
+        {2, ltSeries, [] { return false; }},
+    };
+    ApplySettingColumns(rows, [&window](TListTree tree, int column, bool visible) {
+        return window->SetSettingColumnVisible(tree, column, visible);
+    });
+    EXPECT_TRUE(window->Tree(ltSeries)->isColumnHidden(2));
+    EXPECT_EQ(FileLines().filter(QStringLiteral("### ALARM ### Exception in Header[10] visible Block!")).size(), 1);
+}
+
+struct CommandCase {
+    int tab;
+    const char *db;
+    // DB, Download, Update, Clear, Preview, Youtube, Stop, Bevel1..4
+    std::vector<bool> visible;
+};
+
+TEST_F(WindowTest, CommandsAndSeparatorsPerTab)
+{
+    SwitchEverythingOn();
+    Youtube = true;
+    const auto window = Create();
+    const std::vector<CommandCase> cases = {
+        {ltSeries, "DB", {1, 1, 1, 1, 1, 0, 0, 1, 1, 1, 0}},
+        {ltMovies, "DB", {1, 1, 1, 1, 1, 0, 0, 1, 1, 1, 0}},
+        {ltCollections, "DB", {1, 1, 1, 1, 1, 0, 0, 1, 1, 1, 0}},
+        {ltArtists, "DB", {1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 1}},
+        {ltAlbums, "DB", {1, 1, 1, 1, 1, 0, 0, 1, 1, 1, 0}},
+        {ltClean, "DB", {1, 0, 0, 1, 0, 0, 0, 0, 1, 1, 0}},
+        {ltDBs, "DB", {1, 0, 0, 1, 0, 0, 0, 0, 1, 1, 0}},
+        {cTabMonitoring, "Start", {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const CommandCase &c : cases) {
+        window->SetActiveTab(c.tab);
+        const std::vector<bool> visible = {
+            window->actDB->isVisible(),      window->actDownload->isVisible(), window->actUpdate->isVisible(),
+            window->actClear->isVisible(),   window->actPreview->isVisible(),  window->actYoutube->isVisible(),
+            window->actStop->isVisible(),    window->Bevel1->isVisible(),      window->Bevel2->isVisible(),
+            window->Bevel3->isVisible(),     window->Bevel4->isVisible(),
+        };
+        EXPECT_EQ(visible, c.visible) << "tab " << c.tab;
+        EXPECT_EQ(window->actDB->text(), QString::fromLatin1(c.db)) << "tab " << c.tab;
+    }
+    // the long hint of the DB command follows the tab too
+    EXPECT_EQ(window->actDB->statusTip(), QStringLiteral("Start monitoring database ..."));
+    window->SetActiveTab(ltSeries);
+    EXPECT_EQ(window->actDB->statusTip(), QStringLiteral("Get data from current database ..."));
+
+    // Without the Youtube setting the artists tab has no Youtube command and no fourth separator.
+    Youtube = false;
+    window->SetActiveTab(ltArtists);
+    EXPECT_FALSE(window->actYoutube->isVisible());
+    EXPECT_FALSE(window->Bevel4->isVisible());
+}
+
+struct PopupCase {
+    int tab;
+    // Update Fanart.tv picture, Preview, Set MBID, Get MBID, Set TMDB ID, Youtube video, Edit Music, separators 1, 2
+    std::vector<bool> visible;
+};
+
+TEST_F(WindowTest, PopupItemsPerTab)
+{
+    SwitchEverythingOn();
+    Youtube = true;
+    const auto window = Create();
+    const std::vector<PopupCase> cases = {
+        {ltSeries, {1, 1, 0, 0, 0, 0, 0, 0, 0}},     {ltMovies, {1, 1, 0, 0, 0, 0, 0, 0, 0}},
+        {ltCollections, {1, 1, 0, 0, 1, 0, 0, 1, 0}}, {ltArtists, {1, 1, 1, 1, 0, 1, 1, 1, 1}},
+        {ltAlbums, {1, 1, 1, 1, 0, 0, 0, 1, 0}},
+    };
+    for (const PopupCase &c : cases) {
+        window->SetActiveTab(c.tab);
+        window->ListPopupMenuPopup();
+        const std::vector<bool> visible = {
+            window->actSUpdate->isVisible(),   window->actPreview->isVisible(),         window->actMID->isVisible(),
+            window->actGMID->isVisible(),      window->actSetTMDBID->isVisible(),       window->actYouTubeDownload->isVisible(),
+            window->actEditMusic->isVisible(), window->mnuPopupSeparator1->isVisible(), window->mnuPopupSeparator2->isVisible(),
+        };
+        EXPECT_EQ(visible, c.visible) << "tab " << c.tab;
+        EXPECT_FALSE(window->actGMID->isEnabled());
+    }
+
+    // A right click on a row of a media list opens the menu, set for its tab.
+    window->List(ltCollections).Append(record("-", "Alien Collection"));
+    window->SetActiveTab(ltCollections);
+    TListView *tree = window->Tree(ltCollections);
+    const QPoint onRow = tree->visualRect(tree->model()->index(0, 1)).center();
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, onRow, tree->viewport()->mapToGlobal(onRow));
+    QApplication::sendEvent(tree->viewport(), &rightClick);
+    EXPECT_TRUE(window->ListPopupMenu->isVisible());
+    EXPECT_TRUE(window->actSetTMDBID->isVisible());
+    EXPECT_FALSE(window->actMID->isVisible());
+    window->ListPopupMenu->hide();
+}
+
+TEST_F(WindowTest, StatusBarCountsTheActiveList)
+{
+    Series = CleanSupport = true;
+    const auto window = Create();
+    TStatusPanels *panels = window->Panels();
+    const auto shown = [panels] {
+        QStringList texts;
+        for (int panel = 0; panel < TStatusBar::PanelCount; ++panel)
+            texts.append(panels->PanelText(panel));
+        return texts;
+    };
+    window->SetActiveTab(ltSeries);
+    EXPECT_EQ(shown(), texts({"A:0000", "M:0000", "D:0000", "C:0000", ""}));
+
+    TItemList &list = window->List(ltSeries);
+    list.BeginUpdate();
+    for (int i = 0; i < 12345; ++i)
+        list.Append(record("1", "", i % 5 == 0 ? "OK" : "-"));
+    list.EndUpdate();
+    CountDownloaded = 7;
+    CountCleared = 3;
+    window->InitSBPanels(TResetCounters::KeepDoneAndCleared);
+    EXPECT_EQ(shown(), texts({"A:12345", "M:9876", "D:0007", "C:0003", ""}));
+    window->InitSBPanels(TResetCounters::All);
+    EXPECT_EQ(shown(), texts({"A:12345", "M:9876", "D:0000", "C:0000", ""}));
+
+    window->List(ltClean).Append(record("1"));
+    window->SetActiveTab(ltClean);
+    EXPECT_EQ(shown(), texts({"A:0001", "", "", "", ""}));
+    window->SetActiveTab(cTabMonitoring);
+    EXPECT_EQ(shown(), texts({"", "", "", "", ""}));
+}
+
+TEST_F(WindowTest, HeaderClicksFlipTheDirectionAndKeepTheFocusedItem)
+{
+    Series = true;
+    const auto window = Create();
+    TItemList &list = window->List(ltSeries);
+    for (const char *id : {"97", "812", "5"})
+        list.Append(record(id, id));
+    window->SortTrees(); // the series list starts descending: smallest id first
+    EXPECT_EQ(Shown(*window, ltSeries, 0), texts({"5", "97", "812"}));
+
+    TListView *tree = window->Tree(ltSeries);
+    tree->setCurrentIndex(tree->model()->index(2, 0)); // "812"
+    ClickHeader(tree, 0);
+    EXPECT_EQ(Shown(*window, ltSeries, 0), texts({"812", "97", "5"}));
+    EXPECT_EQ(tree->header()->sortIndicatorOrder(), Qt::AscendingOrder);
+    ClickHeader(tree, 0);
+    EXPECT_EQ(Shown(*window, ltSeries, 0), texts({"5", "97", "812"}));
+    ClickHeader(tree, 0, Qt::RightButton); // only the left button sorts
+    EXPECT_EQ(Shown(*window, ltSeries, 0), texts({"5", "97", "812"}));
+    EXPECT_EQ(list.Item(tree->FocusedRow()).ID, QStringLiteral("812"));
+    EXPECT_EQ(list.FocusedRow(), 1);
+
+    // Another column takes the flipped direction: descending became ascending.
+    ClickHeader(tree, 1);
+    EXPECT_EQ(tree->header()->sortIndicatorSection(), 1);
+    EXPECT_EQ(Shown(*window, ltSeries, 1), texts({"5", "812", "97"}));
+}
+
+TEST_F(WindowTest, TypingSearchesNamesInTheMediaListsOnly)
+{
+    Music = CleanSupport = true;
+    const auto window = Create();
+    for (const char *name : {"Blur", "ABBA", "Alice in Chains", "Air"})
+        window->List(ltArtists).Append(record("-", name));
+    window->SortTrees();
+    window->SetActiveTab(ltArtists);
+    TListView *artists = window->Tree(ltArtists);
+    artists->setFocus();
+    QTest::keyClicks(artists, QStringLiteral("al"));
+    ASSERT_GE(artists->FocusedRow(), 0);
+    EXPECT_EQ(window->List(ltArtists).Item(artists->FocusedRow()).Name, QStringLiteral("Alice in Chains"));
+    QTest::qWait(QApplication::keyboardInputInterval() + 50);
+    QTest::keyClicks(artists, QStringLiteral("b"));
+    EXPECT_EQ(window->List(ltArtists).Item(artists->FocusedRow()).Name, QStringLiteral("Blur"));
+
+    window->List(ltClean).Append(record("1", "Blur"));
+    window->List(ltClean).Append(record("2", "Alice"));
+    window->SortTrees();
+    window->SetActiveTab(ltClean);
+    TListView *clean = window->Tree(ltClean);
+    clean->setCurrentIndex(clean->model()->index(0, 0));
+    clean->setFocus();
+    QTest::keyClicks(clean, QStringLiteral("al"));
+    EXPECT_EQ(window->List(ltClean).Item(clean->FocusedRow()).Name, QStringLiteral("Blur"));
+}
+
+TEST_F(WindowTest, SortColumnAndOddRowsAreShaded)
+{
+    Movies = true;
+    MoviesFolder = QStringLiteral("/art");
+    const auto window = Create();
+    for (const char *id : {"tt1", "tt2", "tt3"})
+        window->List(ltMovies).Append(record(id));
+    window->SortTrees();
+    window->SetActiveTab(ltMovies);
+    TListView *tree = window->Tree(ltMovies);
+    QApplication::processEvents();
+    const QImage image = tree->viewport()->grab().toImage();
+    const auto colourAt = [&](int row, int column) {
+        const QRect cell = tree->visualRect(tree->model()->index(row, column));
+        return QColor(image.pixel(cell.left() + 2, cell.top() + 2));
+    };
+    const QColor base = tree->palette().color(QPalette::Base);
+    const QColor shaded = DarkenColor(base, 3);
+    ASSERT_NE(base, shaded);
+    EXPECT_EQ(colourAt(0, 2), base);   // even row, not the sort column
+    EXPECT_EQ(colourAt(1, 2), shaded); // odd row
+    EXPECT_EQ(colourAt(0, 0), shaded); // sort column
+    EXPECT_EQ(colourAt(2, 2), base);
+}
+
+TEST_F(WindowTest, StopEndsAJobAtItsNextItemAndTheCommandsComeBack)
+{
+    Series = true;
+    const auto window = Create();
+    TItemList &list = window->List(ltSeries);
+    for (int i = 0; i < 10; ++i)
+        list.Append(record("1"));
+    auto *stopButton = window->Buttons->widgetForAction(window->actStop);
+    ASSERT_NE(stopButton, nullptr);
+
+    int walked = 0;
+    bool commandsOffDuringJob = false;
+    TTaskBarProgressState stateAfterStop = tbpsNone;
+    window->CommandFrame({}, [&] {
+        // a job as every job walks its list
+        ProcessBusy = ProcessRun = true;
+        commandsOffDuringJob = !window->actDB->isEnabled() && !window->actPreview->isEnabled()
+                               && !window->actMID->isEnabled() && !window->actSetTMDBID->isEnabled()
+                               && window->actStop->isVisible() && stopButton->isVisible()
+                               && TaskbarProgress().state == tbpsIndeterminate;
+        for (int row = 0; row < list.Count(); ++row) {
+            if (!ProcessRun)
+                break;
+            ++walked;
+            if (row == 2)
+                QTimer::singleShot(0, stopButton, [stopButton] { QTest::mouseClick(stopButton, Qt::LeftButton); });
+            ProcessMessages();
+        }
+        stateAfterStop = TaskbarProgress().state;
+        ProcessRun = ProcessBusy = false;
+        return TFrameEnd::Restore;
+    });
+    EXPECT_TRUE(commandsOffDuringJob);
+    EXPECT_EQ(walked, 3);
+    EXPECT_EQ(stateAfterStop, tbpsError);
+    EXPECT_EQ(TaskbarProgress().state, tbpsNone);
+    EXPECT_FALSE(window->actStop->isVisible());
+    for (QAction *action : {window->actDB, window->actPreview, window->actMID, window->actSetTMDBID})
+        EXPECT_TRUE(action->isEnabled()) << qPrintable(action->text());
+    // Commands whose jobs are not part of this version stay disabled after a frame.
+    for (QAction *action : {window->actDownload, window->actUpdate, window->actClear, window->actYoutube,
+                            window->actSettings, window->actEditMusic, window->actSUpdate, window->actYouTubeDownload})
+        EXPECT_FALSE(action->isEnabled()) << qPrintable(action->text());
+}
+
+TEST_F(WindowTest, ClosingTheWindowEndsARunningJobAtItsNextItem)
+{
+    Series = true;
+    const auto window = Create();
+    int walked = 0;
+    window->CommandFrame({}, [&] {
+        ProcessBusy = ProcessRun = true;
+        for (int item = 0; item < 100; ++item) {
+            if (!ProcessRun)
+                break;
+            ++walked;
+            if (item == 4)
+                QTimer::singleShot(0, window.get(), [&window] { window->close(); });
+            ProcessMessages();
+        }
+        ProcessRun = ProcessBusy = false;
+        return TFrameEnd::Restore;
+    });
+    EXPECT_EQ(walked, 5);
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(WindowTest, LaterCommandsShowTheirCaptionsAndHintsDisabled)
+{
+    SwitchEverythingOn();
+    const auto window = Create();
+    const std::vector<std::tuple<QAction *, const char *, const char *>> cases = {
+        {window->actSettings, "Settings", "Change application settings"},
+        {window->actDownload, "Download", "Download pictures from fanart.tv"},
+        {window->actUpdate, "Update", "Download missing pictures from fanart.tv"},
+        {window->actClear, "Clear", "Clear unused pictures"},
+        {window->actYoutube, "Youtube", "Download youtube videos"},
+        {window->actEditMusic, "Edit Music", "Edit local music database"},
+        {window->actSUpdate, "Update Fanart.tv picture", "Download Fanart.tv pictures..."},
+        {window->actYouTubeDownload, "Download Youtube video", "Download youtube videos..."},
+    };
+    for (const auto &[action, caption, hint] : cases) {
+        EXPECT_FALSE(action->isEnabled()) << caption;
+        EXPECT_EQ(action->text(), QString::fromLatin1(caption));
+        EXPECT_EQ(action->statusTip(), QString::fromLatin1(hint));
+    }
+    // the long hint goes to panel 4 when the pointer rests on a command
+    window->actDownload->showStatusText(window.get());
+    EXPECT_EQ(window->Panels()->PanelText(TStatusBar::TextPanel), QStringLiteral("Download pictures from fanart.tv"));
+}
+
+TEST_F(WindowTest, DBOnAMaintenanceTabSaysItIsNotAvailableAndRestores)
+{
+    CleanSupport = true;
+    const auto window = Create();
+    window->SetActiveTab(ltClean);
+    window->actDB->trigger();
+    EXPECT_TRUE(window->actDB->isEnabled());
+    EXPECT_FALSE(window->actStop->isVisible());
+    const QStringList lines = FileLines().filter(QStringLiteral("The thumbnail clean list is not available"));
+    EXPECT_EQ(lines.size(), 2); // at creation and for the command
+    ASSERT_GT(window->LogModel().Count(), 0);
+    EXPECT_EQ(window->LogModel().Item(window->LogModel().Count() - 1).iD, llWarning);
+}
+
+TEST_F(WindowTest, CreationLeavesNoProgressAndTheTrayHintPlain)
+{
+    Series = true;
+    const auto window = Create();
+    EXPECT_EQ(TaskbarProgress().state, tbpsNone);
+    EXPECT_FALSE(window->Panels()->ProgressBar()->isVisible());
+    EXPECT_EQ(window->TrayIcon()->toolTip(), QStringLiteral("Quor Tools"));
+    EXPECT_EQ(window->Panels()->PanelText(TStatusBar::TextPanel), QString());
+    EXPECT_TRUE(window->windowTitle().startsWith(QStringLiteral("Quor Tools ")));
+    EXPECT_TRUE(window->windowTitle().endsWith(QStringLiteral(" [M-O]")));
+}
+
+TEST_F(WindowTest, TheStatusBarMirrorsTheTaskbarProgress)
+{
+    Series = true;
+    const auto window = Create();
+    QProgressBar *bar = window->Panels()->ProgressBar();
+    SetTaskbarState(tbpsNormal);
+    SetTaskbarProgress(3, 4);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->value(), 750);
+    SetTaskbarState(tbpsIndeterminate);
+    EXPECT_EQ(bar->maximum(), 0); // the busy animation
+    SetTaskbarState(tbpsNone);
+    EXPECT_FALSE(bar->isVisible());
+}
+
+TEST_F(WindowTest, RunModesAtCreation)
+{
+    Series = true;
+    MoniMode = true;
+    {
+        const auto window = Create();
+        EXPECT_EQ(window->ActiveTab(), cTabMonitoring);
+        EXPECT_EQ(window->actDB->text(), QStringLiteral("Start"));
+        EXPECT_EQ(FileLines().filter(QStringLiteral("Monitoring is not available in this version.")).size(), 1);
+    }
+    MoniMode = false;
+    AutoMode = true;
+    const auto window = Create();
+    for (QAction *action : {window->actDB, window->actUpdate, window->actDownload, window->actClear})
+        EXPECT_FALSE(action->isEnabled());
+    EXPECT_TRUE(window->actStop->isVisible());
+    EXPECT_FALSE(FileLines().filter(QStringLiteral("Automation is not available")).isEmpty());
+}
+
+TEST_F(WindowTest, AnAutomationRequestRunsOnlyWhileMonitoringAndWaitsForARunningJob)
+{
+    Series = true;
+    const auto window = Create();
+    const auto automationRan = [this] { return !FileLines().filter(QStringLiteral("Automation is not available")).isEmpty(); };
+
+    window->ReceiveMessage(QStringLiteral("RUN::AUTO")); // interactive: a balloon only
+    QTest::qWait(50);
+    EXPECT_FALSE(automationRan());
+    EXPECT_EQ(window->LogModel().Count(), 0);
+
+    MoniMode = true;
+    ProcessBusy = true; // a job pumps events while the request comes in
+    window->ReceiveMessage(QStringLiteral("  RUN::AUTO  "));
+    ASSERT_EQ(window->LogModel().Count(), 1);
+    EXPECT_EQ(window->LogModel().Item(0).MsgText, QStringLiteral("Automation flag recieved..."));
+    EXPECT_EQ(window->LogModel().Item(0).iD, llInfo);
+    QTest::qWait(100);
+    EXPECT_FALSE(automationRan());
+    ProcessBusy = false;
+    EXPECT_TRUE(QTest::qWaitFor(automationRan, 3000));
+}
+
+// Answers the next input dialog: checks what it asks, then types `answer` and
+// confirms, or cancels when `answer` is empty.
+void answerInputDialog(const QString &expectedLabel, const QString &expectedText, const QString &answer)
+{
+    QTimer::singleShot(0, [=] {
+        QInputDialog *dialog = nullptr;
+        const bool shown = QTest::qWaitFor([&dialog] {
+            dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+            return dialog != nullptr;
+        });
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(dialog->labelText(), expectedLabel);
+        EXPECT_EQ(dialog->textValue(), expectedText);
+        if (answer.isEmpty()) {
+            dialog->reject();
+        } else {
+            dialog->setTextValue(answer);
+            dialog->accept();
+        }
+    });
+}
+
+class StoreWindowTest : public WindowTest
+{
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        RecycleBin = false;
+        ASSERT_TRUE(StartQuorDB());
+    }
+    QString Picture(const QString &folder, const QString &name)
+    {
+        const QString path = Path(folder) + QLatin1Char('/') + name;
+        WriteFile(path, "picture");
+        return path;
+    }
+};
+
+TEST_F(StoreWindowTest, ClickingTheYoutubeCellTogglesAndStoresTheArtistsFlag)
+{
+    Music = Youtube = true;
+    // the flag lives in the artist's id row
+    SetMID(QStringLiteral("Kasabian"), QStringLiteral("f4a31f0a-51dd-4fa7-986d-3095c40c5ed9"), gdbMusic);
+    const auto window = Create();
+    TDBData artist = record("f4a31f0a-51dd-4fa7-986d-3095c40c5ed9", "Kasabian");
+    artist.HYT = cVideoSkip;
+    window->List(ltArtists).Append(artist);
+    window->SetActiveTab(ltArtists);
+    TListView *tree = window->Tree(ltArtists);
+    ASSERT_FALSE(tree->isColumnHidden(6));
+    const auto clickFlag = [tree] {
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          tree->visualRect(tree->model()->index(0, 6)).center());
+    };
+    clickFlag();
+    EXPECT_EQ(window->List(ltArtists).Item(0).HYT, cVideoDownload);
+    EXPECT_EQ(tree->model()->index(0, 6).data().toString(), cVideoDownload);
+    EXPECT_TRUE(GetDownload(QStringLiteral("Kasabian"), false, gdbMusic));
+    clickFlag();
+    EXPECT_EQ(window->List(ltArtists).Item(0).HYT, cVideoSkip);
+    EXPECT_FALSE(GetDownload(QStringLiteral("Kasabian"), true, gdbMusic));
+    // another column does nothing
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualRect(tree->model()->index(0, 1)).center());
+    EXPECT_EQ(window->List(ltArtists).Item(0).HYT, cVideoSkip);
+}
+
+TEST_F(StoreWindowTest, SetMusicbrainzIDStoresTheAnswerAndDeletesTheArtistsPictures)
+{
+    Music = true;
+    MusicFolder = Path(QStringLiteral("clearart"));
+    const QString clearArt = Picture(QStringLiteral("clearart"), QStringLiteral("Kasabian.png"));
+    const auto window = Create();
+    TListView *tree = FocusOn(*window, ltArtists, record("42", "Kasabian"));
+    const QString mbid = QStringLiteral("f4a31f0a-51dd-4fa7-986d-3095c40c5ed9");
+
+    // Cancelled: nothing stored, nothing deleted.
+    answerInputDialog(QStringLiteral("ID for Kasabian"), QStringLiteral("42"), QString());
+    window->actMID->trigger();
+    EXPECT_EQ(window->List(ltArtists).Item(0).ID, QStringLiteral("42"));
+    EXPECT_EQ(GetMID(QStringLiteral("Kasabian"), QStringLiteral("-"), gdbMusic), QStringLiteral("-"));
+    EXPECT_TRUE(QFile::exists(clearArt));
+
+    answerInputDialog(QStringLiteral("ID for Kasabian"), QStringLiteral("42"), mbid);
+    window->actMID->trigger();
+    EXPECT_EQ(window->List(ltArtists).Item(0).ID, mbid);
+    EXPECT_EQ(tree->model()->index(0, 0).data().toString(), mbid);
+    EXPECT_EQ(GetMID(QStringLiteral("Kasabian"), QStringLiteral("-"), gdbMusic), mbid);
+    EXPECT_FALSE(QFile::exists(clearArt));
+    EXPECT_EQ(FileLines().filter(QStringLiteral("Update Fanart.tv picture is not available in this version.")).size(), 1);
+
+    // The next time the dialog offers the stored id; a short answer is shown
+    // but not stored.
+    answerInputDialog(QStringLiteral("ID for Kasabian"), mbid, QStringLiteral("12345678"));
+    window->actMID->trigger();
+    EXPECT_EQ(window->List(ltArtists).Item(0).ID, QStringLiteral("12345678"));
+    EXPECT_EQ(GetMID(QStringLiteral("Kasabian"), QStringLiteral("-"), gdbMusic), mbid);
+    EXPECT_TRUE(window->actMID->isEnabled());
+}
+
+TEST_F(StoreWindowTest, SetTMDBIDStoresTheCollectionsIdAndDeletesItsPictures)
+{
+    MoviesCollections = true;
+    MoviesCollectionsPFolder = Path(QStringLiteral("poster"));
+    const QString poster = Picture(QStringLiteral("poster"), QStringLiteral("Alien CollectionL.jpg"));
+    const auto window = Create();
+    TListView *tree = FocusOn(*window, ltCollections, record("-", "Alien Collection"));
+    EXPECT_EQ(tree->model()->index(0, 0).data().toString(), QStringLiteral("-"));
+
+    answerInputDialog(QStringLiteral("ID for Alien Collection"), QString(), QStringLiteral("8091"));
+    window->actSetTMDBID->trigger();
+    EXPECT_EQ(window->List(ltCollections).Item(0).Add, QStringLiteral("8091"));
+    EXPECT_EQ(tree->model()->index(0, 0).data().toString(), QStringLiteral("8091")); // shown as the id
+    EXPECT_EQ(GetTMDBID(QStringLiteral("Alien Collection"), QString()), QStringLiteral("8091"));
+    EXPECT_FALSE(QFile::exists(poster));
+}
+
+TEST_F(StoreWindowTest, PopupCommandsWithoutAFocusedItemDoNothing)
+{
+    Music = true;
+    const auto window = Create();
+    FocusOn(*window, ltArtists, record("42", "Kasabian"))->setCurrentIndex(QModelIndex());
+    window->actMID->trigger(); // no dialog comes up: the test would hang on it otherwise
+    EXPECT_EQ(window->List(ltArtists).Item(0).ID, QStringLiteral("42"));
+    EXPECT_EQ(GetMID(QStringLiteral("Kasabian"), QStringLiteral("-"), gdbMusic), QStringLiteral("-"));
+}
+
+TEST_F(StoreWindowTest, DBReadsTheListOfTheActiveTabAnewAndSortsIt)
+{
+    Series = true;
+    SeriesDB = Path(QStringLiteral("mc/TVSeriesDatabase4.db3"));
+    const auto window = Create(); // no database yet: an empty list
+    EXPECT_EQ(window->List(ltSeries).Count(), 0);
+    {
+        QuorFixture::TTVSeriesDB tv(SeriesDB);
+        tv.AddSeries(97, QStringLiteral("The Simpsons"), QStringLiteral("1989-12-17"));
+        tv.AddSeries(812, QStringLiteral("Twin Peaks"), QStringLiteral("1990-04-08"));
+        tv.AddSeries(5, QStringLiteral("Babylon 5"), QStringLiteral("1993-02-22"));
+        tv.Close();
+    }
+    window->SetActiveTab(ltSeries);
+    window->actDB->trigger();
+    EXPECT_EQ(Shown(*window, ltSeries, 0), texts({"5", "97", "812"}));
+    EXPECT_EQ(Shown(*window, ltSeries, 1), texts({"Babylon 5 (1993)", "The Simpsons (1989)", "Twin Peaks (1990)"}));
+    EXPECT_EQ(window->Panels()->PanelText(0), QStringLiteral("A:0003"));
+    EXPECT_TRUE(window->actDB->isEnabled());
+    EXPECT_FALSE(window->actStop->isVisible());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(StoreWindowTest, DBOnTheCollectionsTabOfACatalogKeepsTheList)
+{
+    Movies = MoviesCollections = true;
+    MoviesDB = Path(QStringLiteral("films.xml"));
+    ASSERT_TRUE(QFile::copy(FixturePath(QStringLiteral("schemas/myfilms-catalog-sample.xml")), MoviesDB));
+    const auto window = Create();
+    window->List(ltCollections).Append(record("-", "Alien Collection"));
+    window->SetActiveTab(ltCollections);
+    window->actDB->trigger();
+    EXPECT_EQ(Shown(*window, ltCollections, 1), texts({"Alien Collection"}));
+}
+
+} // namespace
