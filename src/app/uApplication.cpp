@@ -115,11 +115,24 @@ int RunQuorTools(int argc, char **argv)
     // 8. command line
     ReadCommandLine(arguments);
 
-    // 9. the main window; requests of later copies go to it
-    TfrmMain window;
+    // Requests of later copies are taken from here on.  The window's creation
+    // reads every list (and runs automation), which can take long; what
+    // arrives meanwhile waits for the window instead of being lost.
     Platform::TSingleInstance instance;
-    QObject::connect(&instance, &Platform::TSingleInstance::MessageReceived, &window, &TfrmMain::ReceiveMessage);
+    QStringList earlyRequests;
+    QObject::connect(&instance, &Platform::TSingleInstance::MessageReceived, &application,
+                     [&earlyRequests](const QString &text) {
+                         if (frmMain)
+                             frmMain->ReceiveMessage(text);
+                         else
+                             earlyRequests.append(text);
+                     });
     instance.Listen(Platform::ExecutablePath());
+
+    // 9. the main window
+    TfrmMain window;
+    for (const QString &text : std::as_const(earlyRequests))
+        window.ReceiveMessage(text);
 
     int exitCode = 0;
     if (AutoMode) {
