@@ -348,8 +348,9 @@ TEST_P(RetryTest, RetriesBusyAnswers)
     EXPECT_EQ(status, c.failStatus);
     EXPECT_EQ(clock.waits, c.waits);
     EXPECT_EQ(server.Requests().size(), c.requests);
-    if (c.failStatus == 0)
+    if (c.failStatus == 0) {
         EXPECT_TRUE(client->Text().contains(QStringLiteral("\"name\": \"Bones\"")));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RetryTest, ::testing::ValuesIn(kRetryCases),

@@ -240,8 +240,9 @@ TEST_P(ListArtURLsTest, ListsAddressesWithIds)
         const QString expectedURL = c.expected[i].section(QLatin1Char('='), 0, 0);
         const QString expectedID = c.expected[i].section(QLatin1Char('='), 1);
         EXPECT_TRUE(ArtEntryURL(listed[i]).endsWith(expectedURL)) << qPrintable(listed[i]);
-        if (!expectedID.isEmpty())
+        if (!expectedID.isEmpty()) {
             EXPECT_EQ(ArtEntryID(listed[i]), expectedID);
+        }
         EXPECT_FALSE(ArtEntryID(listed[i]).isEmpty());
     }
     const QStringList counts = LogTexts().filter(QStringLiteral(" url count: "));
