@@ -88,9 +88,9 @@ struct TPictureFolder {
 };
 
 // Counts the background pictures of artists: the files named
-// MusicFolderBackground + safe name + "*.jpg", letter case ignored.  The folder
-// is listed once per read instead of once per artist, which a library of
-// thousands of artists could not afford.
+// MusicFolderBackground + a background name of the artist (see
+// IsBackgroundFileOf).  The folder is listed once per read instead of once per
+// artist, which a library of thousands of artists could not afford.
 class TBackgroundIndex
 {
 public:
@@ -115,13 +115,15 @@ public:
     {
         if (!m_on)
             return QString();
-        const QString start = m_prefix + safeName.toCaseFolded();
-        static const QString jpg = QStringLiteral(".jpg");
         int count = 0;
-        for (auto it = std::lower_bound(m_names.begin(), m_names.end(), start);
-             it != m_names.end() && it->startsWith(start); ++it)
-            if (it->size() >= start.size() + jpg.size() && it->endsWith(jpg))
-                ++count;
+        if (!safeName.isEmpty()) {
+            // Every name of the artist starts with this; the matcher decides.
+            const QString start = m_prefix + safeName.toCaseFolded();
+            for (auto it = std::lower_bound(m_names.begin(), m_names.end(), start);
+                 it != m_names.end() && it->startsWith(start); ++it)
+                if (IsBackgroundFileOf(it->mid(m_prefix.size()), safeName))
+                    ++count;
+        }
         return QString::number(count);
     }
 

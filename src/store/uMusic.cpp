@@ -48,17 +48,20 @@ QString thumbsFolder(const QString &below)
     return IncludeTrailingPathDelimiter(ThumbsFolder) + QDir::toNativeSeparators(below);
 }
 
-// Every file named `prefix` + anything + ".jpg", with `prefix` taken as
-// plain text (a "[" in an artist's name is no wildcard).  The setting part
-// of the prefix is used as it stands, the found name appended to it.
+// The background pictures of one artist (see IsBackgroundFileOf).  The setting
+// is a plain prefix: what follows its last delimiter starts the file names.
 void deleteBackgrounds(const QString &setting, const QString &safe)
 {
-    const QFileInfo mask(setting + safe + QStringLiteral("*.jpg"));
-    const QString namePrefix = mask.fileName().chopped(5);
-    const QStringList entries = QDir(mask.absolutePath()).entryList(QDir::Files | QDir::Hidden);
-    for (const QString &entry : entries)
-        if (entry.startsWith(namePrefix, Qt::CaseInsensitive) && entry.endsWith(QStringLiteral(".jpg"), Qt::CaseInsensitive))
-            deleteIfExists(setting + entry);
+    const QFileInfo start(setting + QLatin1Char('x'));
+    const QString namePrefix = start.fileName().chopped(1);
+    const QStringList entries = QDir(start.absolutePath()).entryList(QDir::Files | QDir::Hidden);
+    for (const QString &entry : entries) {
+        if (!entry.startsWith(namePrefix, Qt::CaseInsensitive))
+            continue;
+        const QString rest = entry.mid(namePrefix.size());
+        if (IsBackgroundFileOf(rest, safe))
+            deleteIfExists(setting + rest);
+    }
 }
 
 // The flag as GetDownload reads it: "True", "False", or no row for NULL.

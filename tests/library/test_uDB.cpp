@@ -359,7 +359,7 @@ TEST_F(DBReaderTest, ArtistsFromTheMusicDatabase)
     MusicFolder = Dir(QStringLiteral("art/music/clearart"));
     MusicFolderBackground = Dir(QStringLiteral("art/music/backgrounds")) + QStringLiteral("/");
     PlacePicture(MusicFolder + QStringLiteral("/Coldplay.png"));
-    for (const char *file : {"Coldplay1.jpg", "coldplay 2.JPG", "Coldplay.png", "Madonna.jpg", "Didone.txt"})
+    for (const char *file : {"Coldplay (1).jpg", "coldplay (2).JPG", "Coldplay.png", "Madonna.jpg", "Didone.txt"})
         PlacePicture(MusicFolderBackground + QString::fromUtf8(file));
 
     const QString ok = QStringLiteral("OK"), missing = QStringLiteral("-"), d = QStringLiteral("D");
@@ -380,6 +380,32 @@ TEST_F(DBReaderTest, ArtistsFromTheMusicDatabase)
         EXPECT_TRUE(LoadDBItems(gdbMusic, list, TReadPass::First)) << c.situation;
         EXPECT_EQ(Sorted(Items(list)), c.expected) << c.situation;
     }
+}
+
+TEST_F(DBReaderTest, BackgroundCountTakesOnlyTheArtistsOwnPictures)
+{
+    TMusicDB db(DB(QStringLiteral("MusicDatabaseV13.db3")));
+    // The last name passes the database's blank test (its trim knows only
+    // spaces) and is empty once read.
+    for (const char *name : {"Air", "Air Supply", "Airbourne", "Air (Band)", "\t\u00a0"})
+        db.AddAlbumArtist(QString::fromUtf8(name));
+    db.Close();
+    Music = true;
+    MusicDB = db.Path();
+    MusicMVC = false;
+    MusicFolderBackground = Dir(QStringLiteral("art/music/backgrounds")) + QStringLiteral("/bg_");
+    for (const char *file : {"bg_Air.jpg", "BG_AIR (123).JPG", "bg_Air (x).jpg", "bg_Air Supply (1).jpg",
+                             "bg_Airbourne.jpg", "bg_Air (Band) (2).jpg", "Air (7).jpg", "bg_.jpg"})
+        PlacePicture(Dir(QStringLiteral("art/music/backgrounds")) + QLatin1Char('/') + QString::fromUtf8(file));
+
+    TItemList list;
+    ASSERT_TRUE(LoadDBItems(gdbMusic, list, TReadPass::First));
+    const QStringList expected = {QStringLiteral(": 0"), QStringLiteral("Air: 2"), QStringLiteral("Air (Band): 1"),
+                                  QStringLiteral("Air Supply: 1"), QStringLiteral("Airbourne: 1")};
+    QStringList counts;
+    for (const TDBData &item : Sorted(Items(list)))
+        counts.append(item.Name + QStringLiteral(": ") + item.HFA);
+    EXPECT_EQ(counts.join(QStringLiteral(", ")).toStdString(), expected.join(QStringLiteral(", ")).toStdString());
 }
 
 TEST_F(DBReaderTest, AlbumsFromTracks)
