@@ -22,6 +22,8 @@ public:
 
     // Takes the instance lock for `executablePath`; runs before the
     // application object exists.  The lock is held until the process ends.
+    // On Linux, Second only when another copy holds the lock; when no lock
+    // can be made at all this copy runs as the first and says so on stderr.
     static TRole Acquire(const QString &executablePath);
 
     // Second copy: hands `text` to the first copy and waits until it was
