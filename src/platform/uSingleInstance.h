@@ -2,7 +2,8 @@
 // One running copy per executable path and user.
 //
 // Windows: a named mutex whose name is the executable's path, and a WM_COPYDATA
-// message to the first copy's hidden window of class "TfrmMain".
+// message to the first copy's hidden window of class "TfrmMain", whose title is
+// that name too, so that a copy in another folder never takes the message.
 // Linux: an advisory lock (released by the kernel when a copy dies, so a
 // crashed copy never blocks the next start) and a local socket that only the
 // same user can reach; both named after the executable's path and the user.
