@@ -276,6 +276,7 @@ struct TReadContext {
     // The local store's answers for the whole library, read once.
     std::optional<TMusicLookup> music;
     std::optional<TFakeCDLookup> fakeCDs;
+    std::optional<TTMDBLookup> tmdb;
     TBackgroundIndex backgrounds;
     QString separator;
 
@@ -292,6 +293,8 @@ struct TReadContext {
             music.emplace(kind);
         if ((kind == gdbMovies && FakeCD && FakeCDMovies) || (kind == gdbMusicAlbums && FakeCD && FakeCDMusic))
             fakeCDs.emplace(kind);
+        if (kind == gdbMoviesCollections)
+            tmdb.emplace();
         if (kind == gdbMusicAlbums) {
             if (!ThumbsFolder.isEmpty())
                 albumCover = TPictureFolder(IncludeTrailingPathDelimiter(ThumbsFolder) + QStringLiteral("Music")
@@ -357,7 +360,7 @@ void FillItem(const TReadContext &ctx, const TSQLite3Statement &row, TDBData &it
         item.FName = Platform::LocalPath(row.ColumnText(6).trimmed());
         break;
     case gdbMoviesCollections:
-        item.Add = GetTMDBID(item.Name, QString());
+        item.Add = ctx.tmdb->ID(item.Name, QString());
         break;
     case gdbMusic:
         item.HFA = ctx.backgrounds.Count(safe);

@@ -198,10 +198,16 @@ void DeleteMusicPictures(const TDBData &Item, TGetDB Kind)
 
 TMusicLookup::TMusicLookup(TGetDB Kind)
     : m_kind(Kind)
-    , m_oldFile(QFileInfo(OldDataFile(storeOf(Kind).idFile)).isFile())
 {
     const TMusicStore &store = storeOf(Kind);
+    if (TIniFile old(OldDataFile(store.idFile)); old.Exists())
+        m_oldFile = old;
     m_mids = DBSelectAll(store.table, store.keyField, QStringLiteral("MID"));
+}
+
+bool TMusicLookup::oldFileHolds(const QString &Name, const QString &value) const
+{
+    return m_oldFile && m_oldFile->ValueExists(StoreKey(Name), value);
 }
 
 QString TMusicLookup::MID(const QString &Name, const QString &Default) const
@@ -209,7 +215,7 @@ QString TMusicLookup::MID(const QString &Name, const QString &Default) const
     const auto found = m_mids.constFind(StoreKey(Name));
     if (found != m_mids.constEnd())
         return *found;
-    return m_oldFile ? GetMID(Name, Default, m_kind) : Default;
+    return oldFileHolds(Name, QStringLiteral("MID")) ? GetMID(Name, Default, m_kind) : Default;
 }
 
 bool TMusicLookup::Download(const QString &Name, bool Default) const
@@ -221,5 +227,5 @@ bool TMusicLookup::Download(const QString &Name, bool Default) const
     const auto found = m_downloads->constFind(StoreKey(Name));
     if (found != m_downloads->constEnd())
         return downloadOf(*found, Default);
-    return m_oldFile ? GetDownload(Name, Default, m_kind) : Default;
+    return oldFileHolds(Name, QStringLiteral("Download")) ? GetDownload(Name, Default, m_kind) : Default;
 }

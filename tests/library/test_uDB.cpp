@@ -10,6 +10,7 @@
 #include "library/uReaderTest.h"
 #include "store/uFakeCDRecords.h"
 #include "store/uMusic.h"
+#include "store/uQuorDB.h"
 #include "store/uTMDB.h"
 
 #include <QDir>
@@ -736,6 +737,59 @@ TEST_F(DBReaderTest, ValuesFromTheLocalStore)
     Youtube = false;
     EXPECT_TRUE(LoadDBItems(gdbMusic, artists, TReadPass::First));
     EXPECT_EQ(artists.Item(1).HYT, QString());
+}
+
+TEST_F(DBReaderTest, OldIdFilesStillFeedTheReadAndMoveIntoTheStore)
+{
+    TMusicDB music(DB(QStringLiteral("MusicDatabaseV13.db3")));
+    for (const char *artist : {"Coldplay", "Madonna", "Dido"})
+        music.AddAlbumArtist(QString::fromUtf8(artist));
+    music.Close();
+    TMovingPicturesDB mp(DB(QStringLiteral("movingpictures.db3")));
+    TMPMovie movie;
+    movie.imdb = QStringLiteral("tt0078748");
+    movie.title = QStringLiteral("Alien");
+    movie.collections = {QStringLiteral("Star Wars"), QStringLiteral("Alien Collection"), QStringLiteral("Heat")};
+    mp.AddMovie(movie);
+    mp.Close();
+    Music = MoviesCollections = true;
+    MusicMVC = false;
+    MusicDB = music.Path();
+    MoviesDB = mp.Path();
+
+    // The database knows one name of each kind; the old files know another,
+    // and an older value of the first, which the database's value overrides.
+    const QString coldplayId = QStringLiteral("cc197bad-dc9c-440d-a5b5-d52ba2e14234");
+    const QString madonnaId = QStringLiteral("79239441-bfd5-4981-a70c-55c3f15c1287");
+    SetMID(QStringLiteral("Coldplay"), coldplayId, gdbMusic);
+    SetTMDBID(QStringLiteral("Star Wars"), QStringLiteral("10"));
+    WriteFile(OldDataFile(QStringLiteral(".martistid")),
+              "[coldplay]\r\nMID=0383dadf-2a4e-4d10-a46a-e9e041da8eb3\r\n[madonna]\r\nMID=" + madonnaId.toLatin1()
+                  + "\r\n");
+    WriteFile(OldDataFile(QStringLiteral(".tmdbid")), "[star wars]\r\nTMDBID=99\r\n[alien collection]\r\nTMDBID=8091\r\n");
+
+    TItemList artists, collections;
+    ASSERT_TRUE(LoadDBItems(gdbMusic, artists, TReadPass::First));
+    const std::vector<TDBData> expectedArtists = {
+        {.ID = coldplayId, .Name = QStringLiteral("Coldplay")},
+        {.ID = QStringLiteral("3"), .Name = QStringLiteral("Dido")},
+        {.ID = madonnaId, .Name = QStringLiteral("Madonna")},
+    };
+    EXPECT_EQ(Sorted(Items(artists)), expectedArtists);
+    ASSERT_TRUE(LoadDBItems(gdbMoviesCollections, collections, TReadPass::First));
+    const std::vector<TDBData> expectedCollections = {
+        {.ID = QStringLiteral("-"), .Name = QStringLiteral("Alien Collection"), .Add = QStringLiteral("8091")},
+        {.ID = QStringLiteral("-"), .Name = QStringLiteral("Heat")},
+        {.ID = QStringLiteral("-"), .Name = QStringLiteral("Star Wars"), .Add = QStringLiteral("10")},
+    };
+    EXPECT_EQ(Sorted(Items(collections)), expectedCollections);
+
+    // What only the old files knew is in the store now.
+    EXPECT_EQ(DBSelectAll(QStringLiteral("Artists"), QStringLiteral("Artist"), QStringLiteral("MID")),
+              (QHash<QString, QString>{{QStringLiteral("coldplay"), coldplayId}, {QStringLiteral("madonna"), madonnaId}}));
+    EXPECT_EQ(DBSelectAll(QStringLiteral("TMDB"), QStringLiteral("Name"), QStringLiteral("TMDBID")),
+              (QHash<QString, QString>{{QStringLiteral("star wars"), QStringLiteral("10")},
+                                       {QStringLiteral("alien collection"), QStringLiteral("8091")}}));
 }
 
 // ---------------------------------------------------------------------------
