@@ -445,16 +445,18 @@ bool ReadSource(const TDBSource &source, TGetDB kind, TReadPass pass, TItemList 
             item.ID = row.ColumnText(0);
             item.Name = kind == gdbMusicAlbums ? (row.ColumnText(1) + ctx.separator + row.ColumnText(2)).trimmed()
                                                : row.ColumnText(1).trimmed();
-            if (ctx.music)
-                item.ID = ctx.music->MID(item.Name, item.ID);
-            FillItem(ctx, row, item);
-            item.Year = YearOrEmpty(item.Year);
+            // A name already listed is skipped before its look-ups and file
+            // checks, which cannot change it.
             if (pass == TReadPass::Add) {
                 const QString key = NameKey(item.Name);
                 if (names.contains(key))
                     continue;
                 names.insert(key);
             }
+            if (ctx.music)
+                item.ID = ctx.music->MID(item.Name, item.ID);
+            FillItem(ctx, row, item);
+            item.Year = YearOrEmpty(item.Year);
             list.Append(item);
             ++added;
         }

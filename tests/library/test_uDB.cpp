@@ -550,6 +550,40 @@ TEST_F(DBReaderTest, MvCentralAddsArtistsAndAlbumsNotYetListed)
     EXPECT_EQ(Sorted(Items(albums)), expectedAlbums);
 }
 
+TEST_F(DBReaderTest, AddPassLooksNothingUpForNamesAlreadyListed)
+{
+    TMusicDB music(DB(QStringLiteral("MusicDatabaseV13.db3")));
+    music.AddAlbumArtist(QStringLiteral("Coldplay"));
+    music.Close();
+    TMvCentralDB mvc(DB(QStringLiteral("mvCentral.db3")));
+    mvc.AddArtist(QStringLiteral("COLDPLAY "));
+    mvc.AddArtist(QStringLiteral("Muse"));
+    mvc.Close();
+    Music = true;
+    MusicDB = music.Path();
+    MusicMVC = false;
+    MusicMVCDB = mvc.Path();
+
+    // Every visit to the local store fails and leaves an error line: the
+    // store cannot be read, and the old id file sends every name it holds
+    // there (an id that short is never copied over, so it goes on doing so).
+    WriteFile(OldDataFile(QStringLiteral(".martistid")), "[coldplay]\r\nMID=42\r\n[muse]\r\nMID=43\r\n");
+    WriteFile(DBFileName, "no database");
+    const auto storeErrors = [this] { return Logged().filter(QStringLiteral("E Open ") + DBFileName).size(); };
+
+    TItemList artists;
+    ASSERT_TRUE(LoadDBItems(gdbMusic, artists, TReadPass::First));
+    const qsizetype firstPass = storeErrors();
+    ASSERT_EQ(firstPass, 2) << "the ids of the whole table, then Coldplay's";
+    EXPECT_TRUE(LoadDBItems(gdbMusic, artists, TReadPass::Add));
+    EXPECT_EQ(storeErrors() - firstPass, 2) << "the ids of the whole table, then Muse's; none for COLDPLAY";
+    const std::vector<TDBData> expected = {
+        {.ID = QStringLiteral("42"), .Name = QStringLiteral("Coldplay")},
+        {.ID = QStringLiteral("43"), .Name = QStringLiteral("Muse")},
+    };
+    EXPECT_EQ(Items(artists), expected);
+}
+
 TEST_F(DBReaderTest, MyVideoAddsMoviesAndCollectionsToMovingPictures)
 {
     TMovingPicturesDB mp(DB(QStringLiteral("movingpictures.db3")));
