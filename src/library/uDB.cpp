@@ -8,13 +8,13 @@
 #include "platform/uPlatform.h"
 #include "store/uFakeCDRecords.h"
 #include "store/uMusic.h"
+#include "store/uQuorDB.h"
 #include "store/uSQLite3.h"
 #include "store/uTMDB.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QSet>
 #include <QXmlStreamReader>
 
@@ -54,13 +54,6 @@ QString WithWindowsDelimiter(const QString &path)
     if (path.isEmpty() || path.endsWith(QLatin1Char('\\')))
         return path;
     return path + QLatin1Char('\\');
-}
-
-// The add pass compares names trimmed and lower-cased with the user's
-// locale, as the local store compares its keys.
-QString NameKey(const QString &name)
-{
-    return QLocale().toLower(name.trimmed());
 }
 
 QString YearOrEmpty(const QString &year)
@@ -405,13 +398,13 @@ struct TListUpdate {
     TListUpdate &operator=(const TListUpdate &) = delete;
 };
 
-// Names already in the list, as the add pass compares them.
+// Names already in the list, as the add pass compares them: as store keys.
 QSet<QString> NamesOf(const TItemList &list)
 {
     QSet<QString> names;
     names.reserve(list.Count());
     for (int row = 0; row < list.Count(); ++row)
-        names.insert(NameKey(list.Field(row, &TDBData::Name)));
+        names.insert(StoreKey(list.Field(row, &TDBData::Name)));
     return names;
 }
 
@@ -448,7 +441,7 @@ bool ReadSource(const TDBSource &source, TGetDB kind, TReadPass pass, TItemList 
             // A name already listed is skipped before its look-ups and file
             // checks, which cannot change it.
             if (pass == TReadPass::Add) {
-                const QString key = NameKey(item.Name);
+                const QString key = StoreKey(item.Name);
                 if (names.contains(key))
                     continue;
                 names.insert(key);
