@@ -118,11 +118,10 @@ bool GetDownload(const QString &Name, bool Default, TGetDB Kind)
                                   Default ? QStringLiteral("True") : QStringLiteral("False"), cDownloadSet);
     if (LastDBResult)
         return downloadOf(text, Default);
-    // Only a stored true is carried over: the second read with the opposite
-    // default tells a real value from the default.
+    // Only a stored true is carried over.
     const TIniFile old(OldDataFile(store.idFile));
     const bool value = old.ReadBool(key, QStringLiteral("Download"), Default);
-    if (value && old.ReadBool(key, QStringLiteral("Download"), !Default) == value)
+    if (value && old.ValueExists(key, QStringLiteral("Download")))
         SetDownload(Name, true, Kind);
     return value;
 }
