@@ -288,10 +288,10 @@ struct TReadContext {
             fakeCDs.emplace(kind);
         if (kind == gdbMoviesCollections)
             tmdb.emplace();
+        // The covers' state is shown whether or not they are downloaded.
         if (kind == gdbMusicAlbums) {
-            if (!ThumbsFolder.isEmpty())
-                albumCover = TPictureFolder(IncludeTrailingPathDelimiter(ThumbsFolder) + QStringLiteral("Music")
-                                            + QDir::separator() + QStringLiteral("Albums"));
+            if (const TPictureKind *covers = FindPictureKind(kind, QLatin1String("AlbumCover")))
+                albumCover = TPictureFolder(FixedPictureFolder(*covers));
         }
     }
 

@@ -1,5 +1,6 @@
 #include "store/uMusic.h"
 
+#include "common/uConst.h"
 #include "common/uTools.h"
 #include "config/uSettings.h"
 #include "store/uIniFile.h"
@@ -42,10 +43,11 @@ void deleteIfExists(const QString &path)
         DeletePath(path, cMusicLabel);
 }
 
-// A picture folder below ThumbsFolder ("Music/Artists/"), with delimiters.
-QString thumbsFolder(const QString &below)
+// The thumbs folder of artists or albums; empty while it is not in use.
+QString thumbsFolder(TGetDB kind, const char *artKind)
 {
-    return IncludeTrailingPathDelimiter(ThumbsFolder) + QDir::toNativeSeparators(below);
+    const TPictureKind *pictures = FindPictureKind(kind, QLatin1String(artKind));
+    return pictures ? PictureFolder(*pictures) : QString();
 }
 
 // The background pictures of one artist (see IsBackgroundFileOf).  The setting
@@ -167,8 +169,7 @@ void DeleteMusicPictures(const TDBData &Item, TGetDB Kind)
             deleteIfExists(IncludeTrailingPathDelimiter(MusicFolder) + safe + QStringLiteral(".png"));
         if (!MusicFolderBanner.isEmpty())
             deleteIfExists(IncludeTrailingPathDelimiter(MusicFolderBanner) + safe + QStringLiteral(".png"));
-        if (MusicArtist && !ThumbsFolder.isEmpty()) {
-            const QString folder = thumbsFolder(QStringLiteral("Music/Artists/"));
+        if (const QString folder = thumbsFolder(gdbMusic, "ArtistThumb"); !folder.isEmpty()) {
             deleteIfExists(folder + safe + QStringLiteral(".jpg"));
             deleteIfExists(folder + safe + QStringLiteral("L.jpg"));
         }
@@ -182,13 +183,12 @@ void DeleteMusicPictures(const TDBData &Item, TGetDB Kind)
             for (int i = 1; i <= discs; ++i)
                 deleteIfExists(folder + safe + QStringLiteral(".CD") + QString::number(i) + QStringLiteral(".png"));
         }
-        if (MusicAlbumCover && !ThumbsFolder.isEmpty()) {
+        if (const QString folder = thumbsFolder(gdbMusicAlbums, "AlbumCover"); !folder.isEmpty()) {
             const qsizetype bar = Item.Add.indexOf(QLatin1Char('|'));
             const QString artist = bar < 0 ? Item.Add : Item.Add.left(bar);
             const QString album = bar < 0 ? QString() : Item.Add.mid(bar + 1);
             const QString name = SafeFileName(artist, TSafeMode::FileName) + QLatin1Char('-')
                                  + SafeFileName(album, TSafeMode::FileName);
-            const QString folder = thumbsFolder(QStringLiteral("Music/Albums/"));
             deleteIfExists(folder + name + QStringLiteral(".jpg"));
             deleteIfExists(folder + name + QStringLiteral("L.jpg"));
         }
