@@ -356,13 +356,15 @@ TExchange TWebClient::ExchangeWithRetries(const QUrl &url, QByteArray &body, TBo
 
 void TWebClient::Get(const QString &url, QByteArray &body, TBodyUse use)
 {
-    body.clear();
     if (requestInProgress) {
+        // `body` may be the very buffer the waiting request is filling: a
+        // refused request leaves it alone.
         WriteLog(3, QStringLiteral("- Request refused, another request is still waiting: ")
                         + LoggableURL(QUrl(url, QUrl::TolerantMode)));
         throw TWebError(QStringLiteral("A request was started while another request was waiting"));
     }
     TRequestScope scope;
+    body.clear();
 
     m_statusCode = 0;
     m_statusText.clear();

@@ -240,6 +240,32 @@ TEST_F(WebClientTest, WindowEventsRunDuringTheWaitButCannotStartASecondRequest)
     EXPECT_TRUE(server.RequestsTo(QStringLiteral("/pictures/nested.png")).isEmpty());
 }
 
+TEST_F(WebClientTest, ARefusedNestedRequestLeavesTheWaitingReplyWhole)
+{
+    // The nested request names the same client: its reply buffer is the one
+    // the waiting request is filling.
+    constexpr int kSize = 8 * 1024 * 1024;
+    auto client = Client();
+    int refused = 0;
+    QTimer timer;
+    timer.setInterval(50);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        try {
+            FetchReply(*client, server.PictureURL(QStringLiteral("nested.png")));
+        } catch (const TWebError &) {
+            ++refused;
+        }
+    });
+    timer.start();
+    FetchReply(*client, Trouble(QStringLiteral("trickle?size=%1&chunk=262144&every=20").arg(kSize)));
+    timer.stop();
+
+    EXPECT_GE(refused, 2);
+    EXPECT_EQ(client->Body().size(), kSize);
+    EXPECT_TRUE(client->Body() == TServiceDouble::TrickleBody(kSize));
+    EXPECT_TRUE(server.RequestsTo(QStringLiteral("/pictures/nested.png")).isEmpty());
+}
+
 // ---------------------------------------------------------------------------
 // Politeness
 
