@@ -17,6 +17,7 @@
 #include <QUrlQuery>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -88,6 +89,34 @@ std::optional<qint64> RetryAfterMs(const QByteArray &value)
     return std::max<qint64>(0, QDateTime::currentDateTimeUtc().msecsTo(when));
 }
 
+// Notices Stop of the job that was running when the check began: `onStop`
+// runs at the first 50 ms tick after ProcessRun was cleared.  Only a job that
+// was running can be stopped; outside a job the flag is false all along and
+// nothing is checked.
+class TJobStopCheck
+{
+public:
+    explicit TJobStopCheck(std::function<void()> onStop)
+        : m_inJob(ProcessRun)
+    {
+        if (!m_inJob)
+            return;
+        QObject::connect(&m_timer, &QTimer::timeout, [this, onStop = std::move(onStop)] {
+            if (Stopped())
+                onStop();
+        });
+        m_timer.start(50);
+    }
+    TJobStopCheck(const TJobStopCheck &) = delete;
+    TJobStopCheck &operator=(const TJobStopCheck &) = delete;
+
+    bool Stopped() const { return m_inJob && !ProcessRun; }
+
+private:
+    bool m_inJob;
+    QTimer m_timer;
+};
+
 class TSystemWebClock final : public TWebClock
 {
 public:
@@ -95,25 +124,16 @@ public:
     qint64 NowMs() override { return m_timer.elapsed(); }
     bool WaitMs(qint64 ms) override
     {
-        // Only a job that was running can be stopped; outside a job the flag is
-        // false all along and the wait simply runs out.
-        const bool inJob = ProcessRun;
-        const auto stopped = [inJob] { return inJob && !ProcessRun; };
-        if (ms <= 0)
-            return !stopped();
         QEventLoop loop;
+        const TJobStopCheck stop([&loop] { loop.quit(); });
+        if (ms <= 0)
+            return !stop.Stopped();
         QTimer end;
         end.setSingleShot(true);
         QObject::connect(&end, &QTimer::timeout, &loop, &QEventLoop::quit);
-        QTimer stopCheck;
-        QObject::connect(&stopCheck, &QTimer::timeout, &loop, [&] {
-            if (stopped())
-                loop.quit();
-        });
         end.start(int(ms));
-        stopCheck.start(50);
         loop.exec();
-        return !stopped();
+        return !stop.Stopped();
     }
 
 private:
@@ -247,6 +267,15 @@ bool IsRedirectStatus(int status)
 
 } // namespace
 
+// Why a request ended before its reply did.
+enum class TExchangeEnd {
+    Complete, // the reply ended (well or not) by itself
+    Stalled,  // no progress for stallTimeoutMs
+    Deadline, // not ended within deadlineMs
+    TooLarge, // the body grew beyond maxBodyBytes
+    Stopped,  // the job was stopped
+};
+
 // What one request ended with.
 struct TExchange {
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
@@ -256,7 +285,7 @@ struct TExchange {
     QByteArray retryAfter;
     QByteArray location;
     QUrl url;
-    bool timedOut = false;
+    TExchangeEnd end = TExchangeEnd::Complete;
 };
 
 TExchange TWebClient::Exchange(const QUrl &url, QByteArray &body, TBodyUse use)
@@ -278,24 +307,41 @@ TExchange TWebClient::Exchange(const QUrl &url, QByteArray &body, TBodyUse use)
     // The one nested wait of the program's web requests.
     std::unique_ptr<QNetworkReply> reply(d->manager.get(request));
     QEventLoop loop;
+    // Ends the request early; the first reason counts.
+    const auto cut = [&exchange, &reply](TExchangeEnd why) {
+        if (exchange.end == TExchangeEnd::Complete)
+            exchange.end = why;
+        reply->abort();
+    };
+    qint64 received = 0;
+    // False when the body has grown too large to be kept.
+    const auto take = [&](const QByteArray &chunk) {
+        received += chunk.size();
+        if (received > m_options.maxBodyBytes)
+            return false;
+        if (use == TBodyUse::Keep)
+            body += chunk;
+        return true;
+    };
     QTimer stall;
     stall.setSingleShot(true);
     stall.setInterval(m_options.stallTimeoutMs);
+    QTimer deadline;
+    deadline.setSingleShot(true);
     const auto progress = [&stall] { stall.start(); };
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &stall, progress);
     QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &stall, progress);
     QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, [&] {
         stall.start();
-        const QByteArray chunk = reply->readAll();
-        if (use == TBodyUse::Keep)
-            body += chunk;
+        if (!take(reply->readAll()))
+            cut(TExchangeEnd::TooLarge);
     });
-    QObject::connect(&stall, &QTimer::timeout, &loop, [&] {
-        exchange.timedOut = true;
-        reply->abort();
-    });
+    QObject::connect(&stall, &QTimer::timeout, &loop, [&] { cut(TExchangeEnd::Stalled); });
+    QObject::connect(&deadline, &QTimer::timeout, &loop, [&] { cut(TExchangeEnd::Deadline); });
+    const TJobStopCheck stop([&] { cut(TExchangeEnd::Stopped); });
     stall.start();
+    deadline.start(m_options.deadlineMs);
     if (!reply->isFinished())
         loop.exec();
     // The application may end every event loop (quit); the request is then
@@ -303,12 +349,10 @@ TExchange TWebClient::Exchange(const QUrl &url, QByteArray &body, TBodyUse use)
     if (!reply->isFinished())
         reply->abort();
     stall.stop();
+    deadline.stop();
 
-    if (reply->isOpen()) {
-        const QByteArray rest = reply->readAll();
-        if (use == TBodyUse::Keep)
-            body += rest;
-    }
+    if (reply->isOpen() && !take(reply->readAll()) && exchange.end == TExchangeEnd::Complete)
+        exchange.end = TExchangeEnd::TooLarge;
     exchange.error = reply->error();
     // Qt names the address in some of its texts; the keys stay out of the log.
     exchange.errorText = reply->errorString().replace(url.toString(), LoggableURL(url));
@@ -330,7 +374,10 @@ TExchange TWebClient::ExchangeWithRetries(const QUrl &url, QByteArray &body, TBo
         m_statusCode = exchange.status;
         m_statusText = exchange.statusText;
         m_finalURL = url;
-        if (!IsRetryStatus(exchange.status) || attempt >= m_options.maxTries)
+        // A request cut short is not tried again: its status may not be the
+        // whole story, and a stopped job must not send anything more.
+        if (exchange.end != TExchangeEnd::Complete || !IsRetryStatus(exchange.status)
+            || attempt >= m_options.maxTries)
             return exchange;
 
         const std::optional<qint64> advised = RetryAfterMs(exchange.retryAfter);
@@ -379,7 +426,8 @@ void TWebClient::Get(const QString &url, QByteArray &body, TBodyUse use)
     TExchange exchange;
     for (int redirects = 0;; ++redirects) {
         exchange = ExchangeWithRetries(address, body, use);
-        if (!IsRedirectStatus(exchange.status) || exchange.location.isEmpty())
+        if (exchange.end != TExchangeEnd::Complete || !IsRedirectStatus(exchange.status)
+            || exchange.location.isEmpty())
             break;
         const QUrl next = address.resolved(QUrl::fromEncoded(exchange.location, QUrl::TolerantMode));
         if (!IsWebScheme(next) || next.host().isEmpty()) {
@@ -396,10 +444,25 @@ void TWebClient::Get(const QString &url, QByteArray &body, TBodyUse use)
         address = next;
     }
 
-    if (exchange.timedOut)
-        throw TWebError(QStringLiteral("No progress for %1 s: ").arg(m_options.stallTimeoutMs / 1000.0)
-                            + LoggableURL(address),
-                        exchange.status, exchange.statusText);
+    QString cutShort;
+    switch (exchange.end) {
+    case TExchangeEnd::Complete:
+        break;
+    case TExchangeEnd::Stalled:
+        cutShort = QStringLiteral("No progress for %1 s: ").arg(m_options.stallTimeoutMs / 1000.0);
+        break;
+    case TExchangeEnd::Deadline:
+        cutShort = QStringLiteral("No complete reply within %1 s: ").arg(m_options.deadlineMs / 1000.0);
+        break;
+    case TExchangeEnd::TooLarge:
+        cutShort = QStringLiteral("Reply larger than %1 bytes: ").arg(m_options.maxBodyBytes);
+        break;
+    case TExchangeEnd::Stopped:
+        cutShort = QStringLiteral("Stopped while receiving ");
+        break;
+    }
+    if (!cutShort.isEmpty())
+        throw TWebError(cutShort + LoggableURL(address), exchange.status, exchange.statusText);
     if (exchange.status >= 400)
         throw TWebError(QStringLiteral("HTTP %1 %2").arg(exchange.status).arg(exchange.statusText), exchange.status,
                         exchange.statusText);

@@ -140,6 +140,49 @@ TEST_F(WebClientTest, NoProgressForTheStallTimeIsAnError)
     EXPECT_FALSE(client->Body().isEmpty());
 }
 
+struct TCutShortCase {
+    const char *situation;
+    const char *trouble; // the address below /trouble/
+    int deadlineMs;
+    qint64 maxBodyBytes;
+    const char *message; // how the error text starts
+};
+
+// Each reply keeps making progress, so the stall time-out never ends it.
+const TCutShortCase kCutShortCases[] = {
+    {"a reply trickling in byte by byte hits the deadline", "trickle?size=100&chunk=1&every=100", 600, 1 << 20,
+     "No complete reply within 0.6 s: "},
+    {"a body beyond the maximum size is refused", "trickle?size=400000&chunk=65536&every=10", 60000, 100000,
+     "Reply larger than 100000 bytes: "},
+};
+
+TEST_F(WebClientTest, RepliesThatGoOnTooLongOrGrowTooLargeFail)
+{
+    for (const TCutShortCase &c : kCutShortCases) {
+        TWebClientOptions options = FastOptions();
+        options.deadlineMs = c.deadlineMs;
+        options.maxBodyBytes = c.maxBodyBytes;
+        auto client = NewWebClient(cRefererFanart, options);
+        const QString address = Trouble(QString::fromLatin1(c.trouble));
+        const TWebError error = ErrorOf([&] { FetchReply(*client, address); });
+        EXPECT_EQ(error.Message(), QString::fromLatin1(c.message) + address) << c.situation;
+        EXPECT_LE(client->Body().size(), c.maxBodyBytes) << c.situation;
+        EXPECT_EQ(server.RequestsTo(QStringLiteral("/trouble/")).size(), 1) << c.situation << ": not tried again";
+        server.ClearRequests();
+    }
+}
+
+TEST_F(WebClientTest, StopEndsAStalledRequest)
+{
+    TWebClientOptions options = FastOptions();
+    options.stallTimeoutMs = 60000;
+    auto client = NewWebClient(cRefererFanart, options);
+    ProcessRun = true;
+    QTimer::singleShot(200, [] { ProcessRun = false; }); // the Stop command
+    const TWebError error = ErrorOf([&] { FetchReply(*client, Trouble(QStringLiteral("stall.png"))); });
+    EXPECT_EQ(error.Message(), QStringLiteral("Stopped while receiving ") + Trouble(QStringLiteral("stall.png")));
+}
+
 TEST_F(WebClientTest, CutOffBodyIsAnError)
 {
     auto client = Client();
