@@ -47,8 +47,32 @@ bool IsWebScheme(const QUrl &url)
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
 
-// The address as it may appear in the log: the values of key parameters
-// (api_key, client_key, ...) are personal or the project's and stay out of it.
+const QString kMask = QStringLiteral("***");
+
+// `text` with every configured service key masked, wherever it stands (the
+// TheAudioDB key, for one, is part of the path).
+QString MaskKeys(QString text)
+{
+    QStringList keys;
+    for (const QString *key : {&FanartAPIKey, &TMDBAPIKey, &AudioDBAPIKey, &LastFMAPIKey, &PersonalAPIKey}) {
+        if (key->isEmpty())
+            continue;
+        keys.append(*key);
+        const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(*key));
+        if (encoded != *key)
+            keys.append(encoded);
+    }
+    // The longest first: a key that is part of another must not leave the
+    // rest of the longer one behind.
+    std::sort(keys.begin(), keys.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    for (const QString &key : std::as_const(keys))
+        text.replace(key, kMask);
+    return text;
+}
+
+// The address as it may appear in the log or in an error text: the values of
+// key parameters (api_key, client_key, ...) and the configured keys are
+// personal or the project's and stay out of it.
 QString LoggableURL(const QUrl &url)
 {
     QUrlQuery query(url);
@@ -57,15 +81,23 @@ QString LoggableURL(const QUrl &url)
     for (const auto &item : items) {
         if (item.first.contains(QLatin1String("key"), Qt::CaseInsensitive)) {
             query.removeAllQueryItems(item.first);
-            query.addQueryItem(item.first, QStringLiteral("***"));
+            query.addQueryItem(item.first, kMask);
             masked = true;
         }
     }
     if (!masked)
-        return url.toDisplayString();
+        return MaskKeys(url.toDisplayString());
     QUrl copy = url;
     copy.setQuery(query);
-    return copy.toDisplayString();
+    return MaskKeys(copy.toDisplayString());
+}
+
+// The same for an address as given, which may not be one at all: shown as
+// written unless it reads as an absolute address.
+QString LoggableURL(const QString &address)
+{
+    const QUrl url(address.trimmed(), QUrl::TolerantMode);
+    return url.isValid() && !url.isRelative() ? LoggableURL(url) : MaskKeys(address);
 }
 
 bool IsRetryStatus(int status)
@@ -355,7 +387,7 @@ TExchange TWebClient::Exchange(const QUrl &url, QByteArray &body, TBodyUse use)
         exchange.end = TExchangeEnd::TooLarge;
     exchange.error = reply->error();
     // Qt names the address in some of its texts; the keys stay out of the log.
-    exchange.errorText = reply->errorString().replace(url.toString(), LoggableURL(url));
+    exchange.errorText = MaskKeys(reply->errorString().replace(url.toString(), LoggableURL(url)));
     exchange.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     exchange.statusText = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
     exchange.retryAfter = reply->rawHeader("Retry-After");
@@ -406,8 +438,7 @@ void TWebClient::Get(const QString &url, QByteArray &body, TBodyUse use)
     if (requestInProgress) {
         // `body` may be the very buffer the waiting request is filling: a
         // refused request leaves it alone.
-        WriteLog(3, QStringLiteral("- Request refused, another request is still waiting: ")
-                        + LoggableURL(QUrl(url, QUrl::TolerantMode)));
+        WriteLog(3, QStringLiteral("- Request refused, another request is still waiting: ") + LoggableURL(url));
         throw TWebError(QStringLiteral("A request was started while another request was waiting"));
     }
     TRequestScope scope;
@@ -419,8 +450,8 @@ void TWebClient::Get(const QString &url, QByteArray &body, TBodyUse use)
 
     QUrl address(url.trimmed(), QUrl::TolerantMode);
     if (!address.isValid() || !IsWebScheme(address) || address.host().isEmpty()) {
-        WriteLog(3, QStringLiteral("- Address refused (only http and https are fetched): ") + url);
-        throw TWebError(QStringLiteral("Address refused: ") + url);
+        WriteLog(3, QStringLiteral("- Address refused (only http and https are fetched): ") + LoggableURL(url));
+        throw TWebError(QStringLiteral("Address refused: ") + LoggableURL(url));
     }
 
     TExchange exchange;
@@ -432,8 +463,8 @@ void TWebClient::Get(const QString &url, QByteArray &body, TBodyUse use)
         const QUrl next = address.resolved(QUrl::fromEncoded(exchange.location, QUrl::TolerantMode));
         if (!IsWebScheme(next) || next.host().isEmpty()) {
             body.clear();
-            WriteLog(3, QStringLiteral("- Redirect refused (only http and https are fetched): ") + next.toDisplayString());
-            throw TWebError(QStringLiteral("Redirect refused: ") + next.toDisplayString(), exchange.status,
+            WriteLog(3, QStringLiteral("- Redirect refused (only http and https are fetched): ") + LoggableURL(next));
+            throw TWebError(QStringLiteral("Redirect refused: ") + LoggableURL(next), exchange.status,
                             exchange.statusText);
         }
         if (redirects == kMaxRedirects) {

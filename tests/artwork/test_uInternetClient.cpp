@@ -226,6 +226,23 @@ TEST_F(WebClientTest, RefusesAddressesThatAreNotHttp)
     EXPECT_TRUE(server.Requests().isEmpty());
 }
 
+TEST_F(WebClientTest, ErrorTextsNameNoConfiguredKey)
+{
+    AudioDBAPIKey = QStringLiteral("adb-7f3e9c");
+    const QString key = AudioDBAPIKey;
+    auto client = Client();
+    const QString addresses[] = {
+        Trouble(QStringLiteral("stall.png/") + key),
+        QStringLiteral("ftp://127.0.0.1/api/v1/json/") + key + QStringLiteral("/search.php"),
+        Trouble(QStringLiteral("redirect/1?to=ftp://127.0.0.1/api/v1/json/") + key),
+    };
+    for (const QString &address : addresses) {
+        const TWebError error = ErrorOf([&] { FetchReply(*client, address); });
+        EXPECT_FALSE(error.Message().contains(key)) << qPrintable(error.Message());
+        EXPECT_TRUE(error.Message().contains(QStringLiteral("/***"))) << qPrintable(error.Message());
+    }
+}
+
 TEST_F(WebClientTest, RefusesARedirectToAFile)
 {
     auto client = Client();

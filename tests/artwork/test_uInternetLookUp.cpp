@@ -206,6 +206,47 @@ TEST_F(LookUpTest, AudioDBErrorIsLoggedAndMusicBrainzStillAsked)
     EXPECT_EQ(LogLinesOfType('E'), QStringList{QStringLiteral("- HTTP Exception for AudioDB MBID 77 NOFX [Not Found]")});
 }
 
+TEST_F(LookUpTest, AFailingTheAudioDBLookUpLeavesNoKeyInTheLog)
+{
+    // Keys nothing else in a log line could contain.
+    FanartAPIKey = QStringLiteral("fanart-k3y-0a1b");
+    TMDBAPIKey = QStringLiteral("tmdb-k3y-2c3d");
+    AudioDBAPIKey = QStringLiteral("audiodb-k3y-4e5f");
+    LastFMAPIKey = QStringLiteral("lastfm-k3y-6a7b");
+    PersonalAPIKey = QStringLiteral("personal-k3y-8c9d");
+    const QString keyPath = QStringLiteral("/api/v1/json/") + AudioDBAPIKey;
+    const struct {
+        const char *situation;
+        std::function<void()> arrange;
+        QString refusal; // the error line that names the address
+    } cases[] = {
+        {"the TheAudioDB address is refused",
+         [this] { AudioDBURL = QStringLiteral("ftp://127.0.0.1:%1/audiodb").arg(server.Port()); },
+         QStringLiteral("- Address refused (only http and https are fetched): ftp://127.0.0.1:%1/audiodb/api/v1/json/***/search.php?s=Coldplay")
+             .arg(server.Port())},
+        {"TheAudioDB redirects to a refused address",
+         [this, keyPath] {
+             server.ServeOnce(QStringLiteral("/audiodb") + keyPath + QStringLiteral("/search.php"),
+                              {302, "", "text/plain",
+                               {{"Location", ("ftp://127.0.0.1" + keyPath + "/search.php?k=" + TMDBAPIKey + "&u="
+                                              + LastFMAPIKey + "&c=" + PersonalAPIKey + "&f=" + FanartAPIKey)
+                                                 .toUtf8()}}});
+         },
+         QStringLiteral("- Redirect refused (only http and https are fetched): ftp://127.0.0.1/api/v1/json/***/search.php?k=***&u=***&c=***&f=***")},
+    };
+    for (const auto &c : cases) {
+        server.UseInSettings();
+        c.arrange();
+        const int row = Add(TDBData{.ID = QStringLiteral("1"), .Name = QStringLiteral("Coldplay")});
+        EXPECT_FALSE(LookUpMusicBrainzID(*client, list, row, gdbMusic)) << c.situation;
+        const QStringList errors = LogLinesOfType('E');
+        EXPECT_TRUE(errors.contains(c.refusal)) << c.situation << "\n" << qPrintable(errors.join(QLatin1Char('\n')));
+    }
+    const QString log = LogTexts().join(QLatin1Char('\n'));
+    for (const QString &key : {FanartAPIKey, TMDBAPIKey, AudioDBAPIKey, LastFMAPIKey, PersonalAPIKey})
+        EXPECT_FALSE(log.contains(key)) << qPrintable(key) << " in\n" << qPrintable(log);
+}
+
 TEST_F(LookUpTest, MusicBrainzIsAskedAtMostOncePerSecond)
 {
     for (const char *name : {"Kasabian", "NOFX", "Nobody"})
