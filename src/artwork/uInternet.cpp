@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -113,8 +114,12 @@ std::optional<qint64> RetryAfterMs(const QByteArray &value)
         return std::nullopt;
     bool isNumber = false;
     const qint64 seconds = text.toLongLong(&isNumber);
-    if (isNumber)
-        return std::max<qint64>(0, seconds) * 1000;
+    if (isNumber) {
+        // Clamped before the multiplication: a huge value is a wait too long
+        // to keep, never an overflow that turns into no wait at all.
+        constexpr qint64 kMaxSeconds = std::numeric_limits<qint64>::max() / 1000;
+        return std::clamp<qint64>(seconds, 0, kMaxSeconds) * 1000;
+    }
     const QDateTime when = QDateTime::fromString(QString::fromLatin1(text), Qt::RFC2822Date);
     if (!when.isValid())
         return std::nullopt;

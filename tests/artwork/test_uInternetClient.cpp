@@ -411,6 +411,8 @@ const TRetryCase kRetryCases[] = {
     {"UnavailableTwiceBacksOffDoublingFromOneSecond", {Status(503), Status(503)}, {1000, 2000}, 3, 0},
     {"ThreeTriesThenTheRequestFails", {Status(429), Status(429), Status(429)}, {1000, 2000}, 3, 429},
     {"RetryAfterTooLongFailsAtOnce", {Status(503, "3600")}, {}, 1, 503},
+    {"HugeRetryAfterFailsAtOnce", {Status(503, "99999999999999999")}, {}, 1, 503},
+    {"RetryAfterBeyondMillisecondRangeFailsAtOnce", {Status(429, "10000000000000000")}, {}, 1, 429},
     {"OtherErrorsAreNotRetried", {Status(500)}, {}, 1, 500},
 };
 
