@@ -197,6 +197,43 @@ TEST_F(LookUpTest, ArtistNotFoundAnywhereStoresNothing)
     EXPECT_TRUE(LogTexts().contains(QStringLiteral("- Musicbrainz ID for Nobody & Co not found...")));
 }
 
+TEST_F(LookUpTest, ValuesThatAreNoMusicBrainzIdAreNotTaken)
+{
+    const QString madonna = Compact("theaudiodb-search-madonna.escaped.json");
+    const QString realID = QStringLiteral("79239441-bfd5-4981-a70c-55c3f15c1287");
+    ASSERT_TRUE(madonna.contains(realID));
+    const struct {
+        const char *situation;
+        QString audioDB;     // what TheAudioDB's strMusicBrainzID holds
+        QString musicBrainz; // what the first id attribute at MusicBrainz holds; empty: none found
+    } cases[] = {
+        {"a path and a query at TheAudioDB", QStringLiteral("../../x?y=1"), QString()},
+        {"a braced UUID at TheAudioDB", QLatin1Char('{') + realID + QLatin1Char('}'), QString()},
+        {"a path at both services", QStringLiteral("../../x?y=1"), QStringLiteral("../../music/x")},
+    };
+    for (const auto &c : cases) {
+        server.Serve(QStringLiteral("/audiodb/api/v1/json/871906/search.php"), {{QStringLiteral("s"), QStringLiteral("Madonna")}},
+                     Json(QString(madonna).replace(realID, c.audioDB)));
+        if (!c.musicBrainz.isEmpty())
+            server.Serve(QStringLiteral("/musicbrainz/ws/2/artist/"), {},
+                         {200, "<metadata><artist-list count=\"1\"><artist id=\"" + c.musicBrainz.toUtf8()
+                                   + "\" type=\"Person\"></artist></artist-list></metadata>",
+                          "application/xml", {}});
+        const int row = Add(TDBData{.ID = QStringLiteral("3"), .Name = QStringLiteral("Madonna")});
+
+        EXPECT_FALSE(LookUpMusicBrainzID(*client, list, row, gdbMusic)) << c.situation;
+        EXPECT_EQ(list.Item(row).ID, QStringLiteral("3")) << c.situation;
+        EXPECT_EQ(GetMID(QStringLiteral("Madonna"), QStringLiteral("default"), gdbMusic), QStringLiteral("default"))
+            << c.situation;
+        EXPECT_TRUE(LogTexts().contains(QStringLiteral("- Musicbrainz ID for Madonna rejected: ") + c.audioDB))
+            << c.situation;
+        EXPECT_EQ(server.RequestsTo(QStringLiteral("/musicbrainz/")).size(), 1) << c.situation << ": asked next";
+        server.ClearRequests();
+    }
+    EXPECT_TRUE(LogTexts().contains(QStringLiteral("- Musicbrainz ID for Madonna rejected: ../../music/x")));
+    EXPECT_EQ(LogTexts().filter(QStringLiteral("- Musicbrainz ID for Madonna not found...")).size(), 3);
+}
+
 TEST_F(LookUpTest, AudioDBErrorIsLoggedAndMusicBrainzStillAsked)
 {
     server.ServeOnce(QStringLiteral("/audiodb/api/v1/json/871906/search.php"), {404, "gone", "text/plain", {}});
