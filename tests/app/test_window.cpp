@@ -1,6 +1,7 @@
 // The main window on real widgets (offscreen): tabs, columns, commands,
 // status bar, sorting, searching, painting and the command frame.
 #include "app/W7TaskBar.h"
+#include "app/uApplication.h"
 #include "app/uMain.h"
 #include "app/uStartup.h"
 #include "common/uConst.h"
@@ -21,6 +22,7 @@
 #include <QFile>
 #include <QInputDialog>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
@@ -587,6 +589,36 @@ TEST_F(WindowTest, AnAutomationRequestRunsOnlyWhileMonitoringAndWaitsForARunning
     EXPECT_FALSE(automationRan());
     ProcessBusy = false;
     EXPECT_TRUE(QTest::qWaitFor(automationRan, 3000));
+}
+
+TEST_F(WindowTest, ClosingAParentlessBoxLeavesAProgramInTheTrayRunning)
+{
+    Series = true;
+    MoniMode = true; // the window is never shown
+    const bool quitOnLastWindowClosed = QApplication::quitOnLastWindowClosed();
+    QApplication::setQuitOnLastWindowClosed(false); // as the program runs
+    TfrmMain window;
+    bool runningAfterTheBox = false;
+    QTimer::singleShot(0, &window, [&window, &runningAfterTheBox] {
+        // The user closes the box (the count warning has no parent).
+        QTimer::singleShot(100, [] {
+            if (QWidget *box = QApplication::activeModalWidget())
+                box->close();
+        });
+        QMessageBox::warning(nullptr, cAppTitle, QStringLiteral("Too many entries"));
+        QTimer::singleShot(200, &window, [&window, &runningAfterTheBox] {
+            runningAfterTheBox = true;
+            window.close(); // the way the program ends
+        });
+    });
+    QTimer guard; // never hang the suite
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QApplication::quit(); });
+    guard.start(10000);
+    EXPECT_EQ(RunMainWindow(window), 0);
+    QApplication::setQuitOnLastWindowClosed(quitOnLastWindowClosed);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(runningAfterTheBox);
 }
 
 // Answers the next input dialog: checks what it asks, then types `answer` and
