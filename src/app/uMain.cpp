@@ -194,7 +194,6 @@ TfrmMain::TfrmMain(QWidget *parent)
     : QMainWindow(parent)
     , m_log(std::make_unique<TLogModel>())
 {
-    frmMain = this;
     setObjectName(QStringLiteral("TfrmMain"));
     setWindowIcon(ProgramIcon(QStringLiteral("app")));
     for (auto &list : m_lists)
@@ -211,6 +210,10 @@ TfrmMain::TfrmMain(QWidget *parent)
 
     InitTaskbar(quintptr(winId()), [this](const TTaskbarProgress &progress) { m_statusBar->ShowProgress(progress); });
     FormCreate();
+    // Only now: FormCreate lets events run (it reads every list), and
+    // requests of later copies that arrive meanwhile must wait for a whole
+    // window, which the start does while frmMain is not set.
+    frmMain = this;
 }
 
 TfrmMain::~TfrmMain()

@@ -31,6 +31,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <optional>
 #include <set>
 
 using namespace QuorTest;
@@ -566,6 +567,17 @@ TEST_F(WindowTest, RunModesAtCreation)
         EXPECT_FALSE(action->isEnabled());
     EXPECT_TRUE(window->actStop->isVisible());
     EXPECT_FALSE(FileLines().filter(QStringLiteral("Automation is not available")).isEmpty());
+}
+
+TEST_F(WindowTest, TheWindowBecomesTheMainWindowOnlyOnceItIsBuilt)
+{
+    Series = true;
+    std::optional<bool> setDuringCreation;
+    QTimer::singleShot(0, [&setDuringCreation] { setDuringCreation = frmMain != nullptr; });
+    const auto window = std::make_unique<TfrmMain>();
+    ASSERT_TRUE(setDuringCreation.has_value()); // the creation let events run
+    EXPECT_FALSE(*setDuringCreation);
+    EXPECT_EQ(frmMain, window.get());
 }
 
 TEST_F(WindowTest, AnAutomationRequestRunsOnlyWhileMonitoringAndWaitsForARunningJob)
