@@ -823,9 +823,12 @@ void TfrmMain::ReceiveMessage(const QString &received)
 
 void TfrmMain::RunAutomationWhenIdle()
 {
-    // The request may arrive while a job pumps events; waiting for the job
-    // inside its own pumping would never end, so the run is put off instead.
-    if (ProcessBusy) {
+    // The request may arrive while a job pumps events (a reader, a command's
+    // job) or while a modal dialog runs its own loop; waiting for either
+    // inside its pumping would never end, and running automation nested in
+    // it would pull the job's lists or the dialog's item away under it.  The
+    // run is put off instead.
+    if (ProcessBusy || m_inFrame || QApplication::activeModalWidget()) {
         QTimer::singleShot(500, this, &TfrmMain::RunAutomationWhenIdle);
         return;
     }

@@ -633,6 +633,50 @@ TEST_F(WindowTest, ClosingAParentlessBoxLeavesAProgramInTheTrayRunning)
     EXPECT_TRUE(runningAfterTheBox);
 }
 
+TEST_F(WindowTest, AnAutomationRequestWaitsForACommandsJobAndAModalDialog)
+{
+    Series = true;
+    const auto window = Create();
+    MoniMode = true;
+    // The last line ending with `text`, or -1.
+    const auto lineOf = [this](const QString &text) {
+        const QStringList lines = FileLines();
+        for (int i = int(lines.size()) - 1; i >= 0; --i)
+            if (lines[i].endsWith(text))
+                return i;
+        return -1;
+    };
+    const QString automation = QStringLiteral("Automation is not available in this version: no jobs were run.");
+    // Sends the request, lets events run for a while as a job or a dialog
+    // does, then writes `closing`.
+    const auto requestDuring = [&window](const QString &closing) {
+        window->ReceiveMessage(QStringLiteral("RUN::AUTO"));
+        QTest::qWait(300);
+        WriteLog(1, closing);
+    };
+
+    const QString jobEnd = QStringLiteral("The command's job ends.");
+    window->CommandFrame({}, [&] {
+        ProcessRun = true; // a job of a command, not a reader: ProcessBusy stays clear
+        requestDuring(jobEnd);
+        ProcessRun = false;
+        return TFrameEnd::Restore;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lineOf(automation) >= 0; }, 3000));
+    EXPECT_GT(lineOf(automation), lineOf(jobEnd));
+
+    const int firstRun = lineOf(automation);
+    const QString dialogEnd = QStringLiteral("The About box closes.");
+    QTimer::singleShot(0, window.get(), [&] {
+        ASSERT_NE(QApplication::activeModalWidget(), nullptr);
+        requestDuring(dialogEnd);
+        QApplication::activeModalWidget()->close();
+    });
+    window->actAbout->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lineOf(automation) > firstRun; }, 3000));
+    EXPECT_GT(lineOf(automation), lineOf(dialogEnd));
+}
+
 // Answers the next input dialog: checks what it asks, then types `answer` and
 // confirms, or cancels when `answer` is empty.
 void answerInputDialog(const QString &expectedLabel, const QString &expectedText, const QString &answer)
