@@ -465,22 +465,26 @@ bool TfrmMain::onListTab() const
 
 void TfrmMain::InitSBPanels(TResetCounters reset)
 {
-    CountAll = 0;
-    CountMissing = 0;
+    const int tab = ActiveTab();
+    int all = 0;
+    int missing = 0;
+    if (tab >= 0 && tab < cListTreeCount)
+        CountItems(List(TListTree(tab)), all, missing);
+    if (reset != TResetCounters::KeepAll) {
+        CountAll = all;
+        CountMissing = missing;
+    }
     if (reset == TResetCounters::All) {
         CountDownloaded = 0;
         CountCleared = 0;
     }
-    const int tab = ActiveTab();
     if (tab >= 0 && tab < cMediaTreeCount) {
-        CountItems(List(TListTree(tab)), CountAll, CountMissing);
-        m_statusBar->SetPanelText(0, FormatCounter(QStringLiteral("A:"), CountAll));
-        m_statusBar->SetPanelText(1, FormatCounter(QStringLiteral("M:"), CountMissing));
+        m_statusBar->SetPanelText(0, FormatCounter(QStringLiteral("A:"), all));
+        m_statusBar->SetPanelText(1, FormatCounter(QStringLiteral("M:"), missing));
         m_statusBar->SetPanelText(2, FormatCounter(QStringLiteral("D:"), CountDownloaded));
         m_statusBar->SetPanelText(3, FormatCounter(QStringLiteral("C:"), CountCleared));
     } else if (tab == ltClean || tab == ltDBs) {
-        CountItems(List(TListTree(tab)), CountAll, CountMissing);
-        m_statusBar->SetPanelText(0, FormatCounter(QStringLiteral("A:"), CountAll));
+        m_statusBar->SetPanelText(0, FormatCounter(QStringLiteral("A:"), all));
     } else {
         m_statusBar->SetPanelText(0, QString());
     }
@@ -532,7 +536,9 @@ void TfrmMain::InitBevels()
 
 void TfrmMain::PagesChange()
 {
-    InitSBPanels(TResetCounters::All);
+    // Tabs stay switchable while a command's job runs; its counters are the
+    // job's until it has written its closing line.
+    InitSBPanels(m_inFrame ? TResetCounters::KeepAll : TResetCounters::All);
     const int tab = ActiveTab();
     const bool listTab = tab >= 0 && tab < cMediaTreeCount;
     actDownload->setVisible(listTab);

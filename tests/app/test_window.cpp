@@ -337,6 +337,37 @@ TEST_F(WindowTest, StatusBarCountsTheActiveList)
     EXPECT_EQ(shown(), texts({"", "", "", "", ""}));
 }
 
+TEST_F(WindowTest, SwitchingTabsDuringACommandsJobKeepsTheJobsCounters)
+{
+    Series = Movies = true;
+    const auto window = Create();
+    window->SetActiveTab(ltSeries);
+    window->List(ltMovies).Append(record("1", "Alien", "OK"));
+    window->List(ltMovies).Append(record("2", "Aliens", "-"));
+    const auto counters = [] { return std::vector<int>{CountAll, CountMissing, CountDownloaded, CountCleared}; };
+    std::vector<int> afterTheSwitch;
+    QStringList shownAfterTheSwitch;
+    window->CommandFrame({}, [&] {
+        ProcessRun = true;
+        CountAll = 10; // what the job has counted so far
+        CountMissing = 4;
+        CountDownloaded = 6;
+        CountCleared = 1;
+        window->SetActiveTab(ltMovies); // the user looks at another list meanwhile
+        afterTheSwitch = counters();
+        for (int panel = 0; panel < 4; ++panel)
+            shownAfterTheSwitch.append(window->Panels()->PanelText(panel));
+        ProcessRun = false;
+        return TFrameEnd::Restore;
+    });
+    EXPECT_EQ(afterTheSwitch, (std::vector<int>{10, 4, 6, 1}));
+    EXPECT_EQ(shownAfterTheSwitch, texts({"A:0002", "M:0001", "D:0006", "C:0001"}));
+
+    // Without a job a switch starts the counters anew.
+    window->SetActiveTab(ltSeries);
+    EXPECT_EQ(counters(), (std::vector<int>{0, 0, 0, 0}));
+}
+
 TEST_F(WindowTest, HeaderClicksFlipTheDirectionAndKeepTheFocusedItem)
 {
     Series = true;
