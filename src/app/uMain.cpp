@@ -603,7 +603,8 @@ void TfrmMain::CommandFrame(const TFrameOptions &options, const std::function<TF
     try {
         end = job();
     } catch (const std::exception &error) {
-        WriteLog(3, QStringLiteral("Command failed: ") + QString::fromLocal8Bit(error.what()));
+        // The program's exceptions carry UTF-8 texts (TWebError among them).
+        WriteLog(3, QStringLiteral("Command failed: ") + QString::fromUtf8(error.what()));
     } catch (...) {
         WriteLog(3, QStringLiteral("Command failed with an unknown error."));
     }
