@@ -62,6 +62,20 @@ TDisplay prepareDisplay(TRunMode mode)
 
 } // namespace
 
+int RunMainWindow(TfrmMain &window)
+{
+    if (MoniMode) {
+        // 11. tray only, until the user opens the window from it
+        window.setWindowState(Qt::WindowMinimized);
+    } else {
+        window.show();
+    }
+    // 12. the message loop runs until the main window closes: its closeEvent
+    // ends it.  Nothing else may: with the window hidden in the tray, closing
+    // a message box or the About box closes the last visible window.
+    return QApplication::exec();
+}
+
 int RunQuorTools(int argc, char **argv)
 {
     const QStringList arguments = argumentsOf(argc, argv);
@@ -139,17 +153,8 @@ int RunQuorTools(int argc, char **argv)
         // 10. the configured jobs ran inside the window's creation; the
         // window is never shown
         WriteLog(9, QStringLiteral("# Automatic mode complete..."));
-    } else {
-        if (MoniMode) {
-            // 11. tray only, until the user opens the window from it
-            window.setWindowState(Qt::WindowMinimized);
-        } else {
-            window.show();
-        }
-        // 12. the message loop runs until the main window closes
-        QObject::connect(&application, &QApplication::lastWindowClosed, &application, &QApplication::quit);
-        if (!terminationRequested)
-            exitCode = application.exec();
+    } else if (!terminationRequested) {
+        exitCode = RunMainWindow(window);
     }
     // 13.
     StopLog();

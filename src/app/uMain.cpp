@@ -194,7 +194,6 @@ TfrmMain::TfrmMain(QWidget *parent)
     : QMainWindow(parent)
     , m_log(std::make_unique<TLogModel>())
 {
-    frmMain = this;
     setObjectName(QStringLiteral("TfrmMain"));
     setWindowIcon(ProgramIcon(QStringLiteral("app")));
     for (auto &list : m_lists)
@@ -211,6 +210,10 @@ TfrmMain::TfrmMain(QWidget *parent)
 
     InitTaskbar(quintptr(winId()), [this](const TTaskbarProgress &progress) { m_statusBar->ShowProgress(progress); });
     FormCreate();
+    // Only now: FormCreate lets events run (it reads every list), and
+    // requests of later copies that arrive meanwhile must wait for a whole
+    // window, which the start does while frmMain is not set.
+    frmMain = this;
 }
 
 TfrmMain::~TfrmMain()
@@ -462,22 +465,26 @@ bool TfrmMain::onListTab() const
 
 void TfrmMain::InitSBPanels(TResetCounters reset)
 {
-    CountAll = 0;
-    CountMissing = 0;
+    const int tab = ActiveTab();
+    int all = 0;
+    int missing = 0;
+    if (tab >= 0 && tab < cListTreeCount)
+        CountItems(List(TListTree(tab)), all, missing);
+    if (reset != TResetCounters::KeepAll) {
+        CountAll = all;
+        CountMissing = missing;
+    }
     if (reset == TResetCounters::All) {
         CountDownloaded = 0;
         CountCleared = 0;
     }
-    const int tab = ActiveTab();
     if (tab >= 0 && tab < cMediaTreeCount) {
-        CountItems(List(TListTree(tab)), CountAll, CountMissing);
-        m_statusBar->SetPanelText(0, FormatCounter(QStringLiteral("A:"), CountAll));
-        m_statusBar->SetPanelText(1, FormatCounter(QStringLiteral("M:"), CountMissing));
+        m_statusBar->SetPanelText(0, FormatCounter(QStringLiteral("A:"), all));
+        m_statusBar->SetPanelText(1, FormatCounter(QStringLiteral("M:"), missing));
         m_statusBar->SetPanelText(2, FormatCounter(QStringLiteral("D:"), CountDownloaded));
         m_statusBar->SetPanelText(3, FormatCounter(QStringLiteral("C:"), CountCleared));
     } else if (tab == ltClean || tab == ltDBs) {
-        CountItems(List(TListTree(tab)), CountAll, CountMissing);
-        m_statusBar->SetPanelText(0, FormatCounter(QStringLiteral("A:"), CountAll));
+        m_statusBar->SetPanelText(0, FormatCounter(QStringLiteral("A:"), all));
     } else {
         m_statusBar->SetPanelText(0, QString());
     }
@@ -529,7 +536,9 @@ void TfrmMain::InitBevels()
 
 void TfrmMain::PagesChange()
 {
-    InitSBPanels(TResetCounters::All);
+    // Tabs stay switchable while a command's job runs; its counters are the
+    // job's until it has written its closing line.
+    InitSBPanels(m_inFrame ? TResetCounters::KeepAll : TResetCounters::All);
     const int tab = ActiveTab();
     const bool listTab = tab >= 0 && tab < cMediaTreeCount;
     actDownload->setVisible(listTab);
@@ -594,7 +603,8 @@ void TfrmMain::CommandFrame(const TFrameOptions &options, const std::function<TF
     try {
         end = job();
     } catch (const std::exception &error) {
-        WriteLog(3, QStringLiteral("Command failed: ") + QString::fromLocal8Bit(error.what()));
+        // The program's exceptions carry UTF-8 texts (TWebError among them).
+        WriteLog(3, QStringLiteral("Command failed: ") + QString::fromUtf8(error.what()));
     } catch (...) {
         WriteLog(3, QStringLiteral("Command failed with an unknown error."));
     }
@@ -820,9 +830,12 @@ void TfrmMain::ReceiveMessage(const QString &received)
 
 void TfrmMain::RunAutomationWhenIdle()
 {
-    // The request may arrive while a job pumps events; waiting for the job
-    // inside its own pumping would never end, so the run is put off instead.
-    if (ProcessBusy) {
+    // The request may arrive while a job pumps events (a reader, a command's
+    // job) or while a modal dialog runs its own loop; waiting for either
+    // inside its pumping would never end, and running automation nested in
+    // it would pull the job's lists or the dialog's item away under it.  The
+    // run is put off instead.
+    if (ProcessBusy || m_inFrame || QApplication::activeModalWidget()) {
         QTimer::singleShot(500, this, &TfrmMain::RunAutomationWhenIdle);
         return;
     }

@@ -49,8 +49,10 @@ private:
 };
 
 enum class TResetCounters {
-    All,               // all four counters start from zero
-    KeepDoneAndCleared // "D:" and "C:" keep what the last job counted
+    All,                // all four counters start from zero
+    KeepDoneAndCleared, // "D:" and "C:" keep what the last job counted
+    KeepAll,            // a job is counting: no counter changes, the panels only
+                        // show the active list's "A:" and "M:" besides the job's "D:" and "C:"
 };
 
 // How a command frame ends.

@@ -41,11 +41,6 @@ constexpr std::array<std::span<const TTreeColumn>, cListTreeCount> cTreeColumns 
     cAlbumsColumns, cCleanColumns,  cDBsColumns,
 };
 
-int toIntDef(const QString &text, int fallback)
-{
-    return TextToInt(text, fallback);
-}
-
 int compareText(const QString &first, const QString &second)
 {
     return QString::compare(first, second, Qt::CaseInsensitive);
@@ -54,8 +49,8 @@ int compareText(const QString &first, const QString &second)
 // Numeric order is inverted: the larger number compares as the smaller one.
 int compareNumeric(const QString &first, const QString &second)
 {
-    const int a = toIntDef(first, 0);
-    const int b = toIntDef(second, 0);
+    const int a = TextToInt(first, 0);
+    const int b = TextToInt(second, 0);
     return a > b ? -1 : (a < b ? 1 : 0);
 }
 
@@ -148,7 +143,7 @@ TSortKey TreeSortKey(TListTree tree, int column)
 
 int SortNumber(const QString &text)
 {
-    return toIntDef(text, 0);
+    return TextToInt(text, 0);
 }
 
 int TreeCompareNodes(TListTree tree, const TDBData &first, const TDBData &second, int column)
@@ -163,7 +158,7 @@ int TreeCompareNodes(TListTree tree, const TDBData &first, const TDBData &second
 
 bool TreeTextBold(TListTree tree, const QString &discs, int column)
 {
-    return tree == ltAlbums && (column == 1 || column == 4) && toIntDef(discs, 0) > 1;
+    return tree == ltAlbums && (column == 1 || column == 4) && TextToInt(discs, 0) > 1;
 }
 
 bool TreeIncrementalMatch(const QString &typed, const QString &name)

@@ -17,6 +17,8 @@
 #include <QUrlQuery>
 
 #include <algorithm>
+#include <functional>
+#include <limits>
 
 namespace {
 
@@ -46,8 +48,32 @@ bool IsWebScheme(const QUrl &url)
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
 
-// The address as it may appear in the log: the values of key parameters
-// (api_key, client_key, ...) are personal or the project's and stay out of it.
+const QString kMask = QStringLiteral("***");
+
+// `text` with every configured service key masked, wherever it stands (the
+// TheAudioDB key, for one, is part of the path).
+QString MaskKeys(QString text)
+{
+    QStringList keys;
+    for (const QString *key : {&FanartAPIKey, &TMDBAPIKey, &AudioDBAPIKey, &LastFMAPIKey, &PersonalAPIKey}) {
+        if (key->isEmpty())
+            continue;
+        keys.append(*key);
+        const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(*key));
+        if (encoded != *key)
+            keys.append(encoded);
+    }
+    // The longest first: a key that is part of another must not leave the
+    // rest of the longer one behind.
+    std::sort(keys.begin(), keys.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    for (const QString &key : std::as_const(keys))
+        text.replace(key, kMask);
+    return text;
+}
+
+// The address as it may appear in the log or in an error text: the values of
+// key parameters (api_key, client_key, ...) and the configured keys are
+// personal or the project's and stay out of it.
 QString LoggableURL(const QUrl &url)
 {
     QUrlQuery query(url);
@@ -56,15 +82,23 @@ QString LoggableURL(const QUrl &url)
     for (const auto &item : items) {
         if (item.first.contains(QLatin1String("key"), Qt::CaseInsensitive)) {
             query.removeAllQueryItems(item.first);
-            query.addQueryItem(item.first, QStringLiteral("***"));
+            query.addQueryItem(item.first, kMask);
             masked = true;
         }
     }
     if (!masked)
-        return url.toDisplayString();
+        return MaskKeys(url.toDisplayString());
     QUrl copy = url;
     copy.setQuery(query);
-    return copy.toDisplayString();
+    return MaskKeys(copy.toDisplayString());
+}
+
+// The same for an address as given, which may not be one at all: shown as
+// written unless it reads as an absolute address.
+QString LoggableURL(const QString &address)
+{
+    const QUrl url(address.trimmed(), QUrl::TolerantMode);
+    return url.isValid() && !url.isRelative() ? LoggableURL(url) : MaskKeys(address);
 }
 
 bool IsRetryStatus(int status)
@@ -80,13 +114,45 @@ std::optional<qint64> RetryAfterMs(const QByteArray &value)
         return std::nullopt;
     bool isNumber = false;
     const qint64 seconds = text.toLongLong(&isNumber);
-    if (isNumber)
-        return std::max<qint64>(0, seconds) * 1000;
+    if (isNumber) {
+        // Clamped before the multiplication: a huge value is a wait too long
+        // to keep, never an overflow that turns into no wait at all.
+        constexpr qint64 kMaxSeconds = std::numeric_limits<qint64>::max() / 1000;
+        return std::clamp<qint64>(seconds, 0, kMaxSeconds) * 1000;
+    }
     const QDateTime when = QDateTime::fromString(QString::fromLatin1(text), Qt::RFC2822Date);
     if (!when.isValid())
         return std::nullopt;
     return std::max<qint64>(0, QDateTime::currentDateTimeUtc().msecsTo(when));
 }
+
+// Notices Stop of the job that was running when the check began: `onStop`
+// runs at the first 50 ms tick after ProcessRun was cleared.  Only a job that
+// was running can be stopped; outside a job the flag is false all along and
+// nothing is checked.
+class TJobStopCheck
+{
+public:
+    explicit TJobStopCheck(std::function<void()> onStop)
+        : m_inJob(ProcessRun)
+    {
+        if (!m_inJob)
+            return;
+        QObject::connect(&m_timer, &QTimer::timeout, [this, onStop = std::move(onStop)] {
+            if (Stopped())
+                onStop();
+        });
+        m_timer.start(50);
+    }
+    TJobStopCheck(const TJobStopCheck &) = delete;
+    TJobStopCheck &operator=(const TJobStopCheck &) = delete;
+
+    bool Stopped() const { return m_inJob && !ProcessRun; }
+
+private:
+    bool m_inJob;
+    QTimer m_timer;
+};
 
 class TSystemWebClock final : public TWebClock
 {
@@ -95,25 +161,16 @@ public:
     qint64 NowMs() override { return m_timer.elapsed(); }
     bool WaitMs(qint64 ms) override
     {
-        // Only a job that was running can be stopped; outside a job the flag is
-        // false all along and the wait simply runs out.
-        const bool inJob = ProcessRun;
-        const auto stopped = [inJob] { return inJob && !ProcessRun; };
-        if (ms <= 0)
-            return !stopped();
         QEventLoop loop;
+        const TJobStopCheck stop([&loop] { loop.quit(); });
+        if (ms <= 0)
+            return !stop.Stopped();
         QTimer end;
         end.setSingleShot(true);
         QObject::connect(&end, &QTimer::timeout, &loop, &QEventLoop::quit);
-        QTimer stopCheck;
-        QObject::connect(&stopCheck, &QTimer::timeout, &loop, [&] {
-            if (stopped())
-                loop.quit();
-        });
         end.start(int(ms));
-        stopCheck.start(50);
         loop.exec();
-        return !stopped();
+        return !stop.Stopped();
     }
 
 private:
@@ -247,6 +304,15 @@ bool IsRedirectStatus(int status)
 
 } // namespace
 
+// Why a request ended before its reply did.
+enum class TExchangeEnd {
+    Complete, // the reply ended (well or not) by itself
+    Stalled,  // no progress for stallTimeoutMs
+    Deadline, // not ended within deadlineMs
+    TooLarge, // the body grew beyond maxBodyBytes
+    Stopped,  // the job was stopped
+};
+
 // What one request ended with.
 struct TExchange {
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
@@ -256,7 +322,7 @@ struct TExchange {
     QByteArray retryAfter;
     QByteArray location;
     QUrl url;
-    bool timedOut = false;
+    TExchangeEnd end = TExchangeEnd::Complete;
 };
 
 TExchange TWebClient::Exchange(const QUrl &url, QByteArray &body, TBodyUse use)
@@ -278,24 +344,41 @@ TExchange TWebClient::Exchange(const QUrl &url, QByteArray &body, TBodyUse use)
     // The one nested wait of the program's web requests.
     std::unique_ptr<QNetworkReply> reply(d->manager.get(request));
     QEventLoop loop;
+    // Ends the request early; the first reason counts.
+    const auto cut = [&exchange, &reply](TExchangeEnd why) {
+        if (exchange.end == TExchangeEnd::Complete)
+            exchange.end = why;
+        reply->abort();
+    };
+    qint64 received = 0;
+    // False when the body has grown too large to be kept.
+    const auto take = [&](const QByteArray &chunk) {
+        received += chunk.size();
+        if (received > m_options.maxBodyBytes)
+            return false;
+        if (use == TBodyUse::Keep)
+            body += chunk;
+        return true;
+    };
     QTimer stall;
     stall.setSingleShot(true);
     stall.setInterval(m_options.stallTimeoutMs);
+    QTimer deadline;
+    deadline.setSingleShot(true);
     const auto progress = [&stall] { stall.start(); };
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &stall, progress);
     QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &stall, progress);
     QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, [&] {
         stall.start();
-        const QByteArray chunk = reply->readAll();
-        if (use == TBodyUse::Keep)
-            body += chunk;
+        if (!take(reply->readAll()))
+            cut(TExchangeEnd::TooLarge);
     });
-    QObject::connect(&stall, &QTimer::timeout, &loop, [&] {
-        exchange.timedOut = true;
-        reply->abort();
-    });
+    QObject::connect(&stall, &QTimer::timeout, &loop, [&] { cut(TExchangeEnd::Stalled); });
+    QObject::connect(&deadline, &QTimer::timeout, &loop, [&] { cut(TExchangeEnd::Deadline); });
+    const TJobStopCheck stop([&] { cut(TExchangeEnd::Stopped); });
     stall.start();
+    deadline.start(m_options.deadlineMs);
     if (!reply->isFinished())
         loop.exec();
     // The application may end every event loop (quit); the request is then
@@ -303,15 +386,13 @@ TExchange TWebClient::Exchange(const QUrl &url, QByteArray &body, TBodyUse use)
     if (!reply->isFinished())
         reply->abort();
     stall.stop();
+    deadline.stop();
 
-    if (reply->isOpen()) {
-        const QByteArray rest = reply->readAll();
-        if (use == TBodyUse::Keep)
-            body += rest;
-    }
+    if (reply->isOpen() && !take(reply->readAll()) && exchange.end == TExchangeEnd::Complete)
+        exchange.end = TExchangeEnd::TooLarge;
     exchange.error = reply->error();
     // Qt names the address in some of its texts; the keys stay out of the log.
-    exchange.errorText = reply->errorString().replace(url.toString(), LoggableURL(url));
+    exchange.errorText = MaskKeys(reply->errorString().replace(url.toString(), LoggableURL(url)));
     exchange.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     exchange.statusText = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
     exchange.retryAfter = reply->rawHeader("Retry-After");
@@ -330,7 +411,10 @@ TExchange TWebClient::ExchangeWithRetries(const QUrl &url, QByteArray &body, TBo
         m_statusCode = exchange.status;
         m_statusText = exchange.statusText;
         m_finalURL = url;
-        if (!IsRetryStatus(exchange.status) || attempt >= m_options.maxTries)
+        // A request cut short is not tried again: its status may not be the
+        // whole story, and a stopped job must not send anything more.
+        if (exchange.end != TExchangeEnd::Complete || !IsRetryStatus(exchange.status)
+            || attempt >= m_options.maxTries)
             return exchange;
 
         const std::optional<qint64> advised = RetryAfterMs(exchange.retryAfter);
@@ -356,13 +440,14 @@ TExchange TWebClient::ExchangeWithRetries(const QUrl &url, QByteArray &body, TBo
 
 void TWebClient::Get(const QString &url, QByteArray &body, TBodyUse use)
 {
-    body.clear();
     if (requestInProgress) {
-        WriteLog(3, QStringLiteral("- Request refused, another request is still waiting: ")
-                        + LoggableURL(QUrl(url, QUrl::TolerantMode)));
+        // `body` may be the very buffer the waiting request is filling: a
+        // refused request leaves it alone.
+        WriteLog(3, QStringLiteral("- Request refused, another request is still waiting: ") + LoggableURL(url));
         throw TWebError(QStringLiteral("A request was started while another request was waiting"));
     }
     TRequestScope scope;
+    body.clear();
 
     m_statusCode = 0;
     m_statusText.clear();
@@ -370,20 +455,21 @@ void TWebClient::Get(const QString &url, QByteArray &body, TBodyUse use)
 
     QUrl address(url.trimmed(), QUrl::TolerantMode);
     if (!address.isValid() || !IsWebScheme(address) || address.host().isEmpty()) {
-        WriteLog(3, QStringLiteral("- Address refused (only http and https are fetched): ") + url);
-        throw TWebError(QStringLiteral("Address refused: ") + url);
+        WriteLog(3, QStringLiteral("- Address refused (only http and https are fetched): ") + LoggableURL(url));
+        throw TWebError(QStringLiteral("Address refused: ") + LoggableURL(url));
     }
 
     TExchange exchange;
     for (int redirects = 0;; ++redirects) {
         exchange = ExchangeWithRetries(address, body, use);
-        if (!IsRedirectStatus(exchange.status) || exchange.location.isEmpty())
+        if (exchange.end != TExchangeEnd::Complete || !IsRedirectStatus(exchange.status)
+            || exchange.location.isEmpty())
             break;
         const QUrl next = address.resolved(QUrl::fromEncoded(exchange.location, QUrl::TolerantMode));
         if (!IsWebScheme(next) || next.host().isEmpty()) {
             body.clear();
-            WriteLog(3, QStringLiteral("- Redirect refused (only http and https are fetched): ") + next.toDisplayString());
-            throw TWebError(QStringLiteral("Redirect refused: ") + next.toDisplayString(), exchange.status,
+            WriteLog(3, QStringLiteral("- Redirect refused (only http and https are fetched): ") + LoggableURL(next));
+            throw TWebError(QStringLiteral("Redirect refused: ") + LoggableURL(next), exchange.status,
                             exchange.statusText);
         }
         if (redirects == kMaxRedirects) {
@@ -394,10 +480,25 @@ void TWebClient::Get(const QString &url, QByteArray &body, TBodyUse use)
         address = next;
     }
 
-    if (exchange.timedOut)
-        throw TWebError(QStringLiteral("No progress for %1 s: ").arg(m_options.stallTimeoutMs / 1000.0)
-                            + LoggableURL(address),
-                        exchange.status, exchange.statusText);
+    QString cutShort;
+    switch (exchange.end) {
+    case TExchangeEnd::Complete:
+        break;
+    case TExchangeEnd::Stalled:
+        cutShort = QStringLiteral("No progress for %1 s: ").arg(m_options.stallTimeoutMs / 1000.0);
+        break;
+    case TExchangeEnd::Deadline:
+        cutShort = QStringLiteral("No complete reply within %1 s: ").arg(m_options.deadlineMs / 1000.0);
+        break;
+    case TExchangeEnd::TooLarge:
+        cutShort = QStringLiteral("Reply larger than %1 bytes: ").arg(m_options.maxBodyBytes);
+        break;
+    case TExchangeEnd::Stopped:
+        cutShort = QStringLiteral("Stopped while receiving ");
+        break;
+    }
+    if (!cutShort.isEmpty())
+        throw TWebError(cutShort + LoggableURL(address), exchange.status, exchange.statusText);
     if (exchange.status >= 400)
         throw TWebError(QStringLiteral("HTTP %1 %2").arg(exchange.status).arg(exchange.statusText), exchange.status,
                         exchange.statusText);

@@ -28,9 +28,10 @@ class TItemList;
 // ---------------------------------------------------------------------------
 // Errors
 
-// A request that produced no usable reply: a transport failure, a time-out, a
-// refused address, an HTTP status of 400 or more (after the retries of 429 and
-// 503), or a stop during a politeness wait.
+// A request that produced no usable reply: a transport failure, a time-out (no
+// progress, or no end by the deadline), a body too large, a refused address,
+// an HTTP status of 400 or more (after the retries of 429 and 503), or a stop
+// during a politeness wait or the request itself.
 class TWebError : public std::runtime_error
 {
 public:
@@ -118,6 +119,12 @@ enum class THeaderSet {
 struct TWebClientOptions {
     // A request that makes no progress for this long fails like a broken connection.
     int stallTimeoutMs = 30000;
+    // A request (one address, one try) that has not ended after this long
+    // fails like a stalled one, however steadily its bytes trickle in.
+    int deadlineMs = 5 * 60 * 1000;
+    // A reply body larger than this is not received: the request fails like a
+    // stalled one.
+    qint64 maxBodyBytes = 64 * 1024 * 1024;
     // Tries of a request answered with 429 or 503 before it counts as failed.
     int maxTries = 3;
     // Retry-After values above this are not waited for: the request fails at once.
@@ -182,7 +189,9 @@ std::unique_ptr<TWebClient> NewWebClient(const QString &referer, const TWebClien
 
 // GET `url` into the client's reply buffer (emptied first).  Only http and
 // https addresses are fetched; anything else is refused and logged.  Raises
-// TWebError on failure; the buffer then holds whatever body arrived.  Must not
+// TWebError on failure; the buffer then holds whatever body arrived.  Called
+// while a job runs, Stop (ProcessRun cleared) ends the request within about
+// 50 ms, which then fails.  Must not
 // be called while another request waits (an event delivered during the wait
 // cannot start a second one): that raises too.
 void FetchReply(TWebClient &client, const QString &url);

@@ -9,6 +9,8 @@
 #include "store/uMusic.h"
 #include "store/uTMDB.h"
 
+#include <QUuid>
+
 namespace {
 
 // Values that a look-up writes into a record are at most this long when they
@@ -37,6 +39,18 @@ QString FetchValue(TWebClient &client, const QString &url, const TStateField &pr
                         + StatusTextForLog(client) + QLatin1Char(']'));
         progress.Set(cStateMissing);
     }
+    return QString();
+}
+
+// `value` when it has the form of a MusicBrainz id (a UUID written as 36
+// characters), else empty.  The reply patterns capture whatever stands in the
+// field, and the id ends up in the record, the store and fanart.tv request
+// paths.
+QString MusicBrainzIDOrNothing(const QString &value, const QString &name)
+{
+    if (value.isEmpty() || (value.size() == 36 && !QUuid::fromString(value).isNull()))
+        return value;
+    WriteLog(4, QStringLiteral("- Musicbrainz ID for ") + name + QStringLiteral(" rejected: ") + value);
     return QString();
 }
 
@@ -101,7 +115,9 @@ bool LookUpMusicBrainzID(TWebClient &client, TItemList &list, int row, TGetDB me
               : ServiceAddress(AudioDBURL, QStringLiteral("/api/v1/json/") + AudioDBAPIKey
                                                + QStringLiteral("/search.php?s=") + Enc(item.Name));
     QString id = FetchValue(client, audioDB, progress, QStringLiteral("- HTTP Exception for AudioDB MBID "),
-                            [](const QString &text) { return FirstMusicBrainzID(text, TMBIDSource::AudioDB); });
+                            [&item](const QString &text) {
+                                return MusicBrainzIDOrNothing(FirstMusicBrainzID(text, TMBIDSource::AudioDB), item.Name);
+                            });
 
     if (id.isEmpty()) {
         ShowProgress(progress, QStringLiteral("Get Musicbrainz ID... [M]"));
@@ -113,7 +129,9 @@ bool LookUpMusicBrainzID(TWebClient &client, TItemList &list, int row, TGetDB me
                   : QStringLiteral("/ws/2/artist/?query=artist:\"") + Enc(item.Name) + QLatin1Char('"');
         id = FetchValue(client, ServiceAddress(MusicBrainzURL, query), progress,
                         QStringLiteral("- HTTP Exception for Musicbrainz MBID "),
-                        [](const QString &text) { return FirstMusicBrainzID(text, TMBIDSource::MusicBrainz); });
+                        [&item](const QString &text) {
+                            return MusicBrainzIDOrNothing(FirstMusicBrainzID(text, TMBIDSource::MusicBrainz), item.Name);
+                        });
     }
     progress.Set(cStateMissing);
     if (id.isEmpty()) {

@@ -1,6 +1,7 @@
 // The main window on real widgets (offscreen): tabs, columns, commands,
 // status bar, sorting, searching, painting and the command frame.
 #include "app/W7TaskBar.h"
+#include "app/uApplication.h"
 #include "app/uMain.h"
 #include "app/uStartup.h"
 #include "common/uConst.h"
@@ -21,6 +22,7 @@
 #include <QFile>
 #include <QInputDialog>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
@@ -29,6 +31,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <optional>
 #include <set>
 
 using namespace QuorTest;
@@ -334,6 +337,37 @@ TEST_F(WindowTest, StatusBarCountsTheActiveList)
     EXPECT_EQ(shown(), texts({"", "", "", "", ""}));
 }
 
+TEST_F(WindowTest, SwitchingTabsDuringACommandsJobKeepsTheJobsCounters)
+{
+    Series = Movies = true;
+    const auto window = Create();
+    window->SetActiveTab(ltSeries);
+    window->List(ltMovies).Append(record("1", "Alien", "OK"));
+    window->List(ltMovies).Append(record("2", "Aliens", "-"));
+    const auto counters = [] { return std::vector<int>{CountAll, CountMissing, CountDownloaded, CountCleared}; };
+    std::vector<int> afterTheSwitch;
+    QStringList shownAfterTheSwitch;
+    window->CommandFrame({}, [&] {
+        ProcessRun = true;
+        CountAll = 10; // what the job has counted so far
+        CountMissing = 4;
+        CountDownloaded = 6;
+        CountCleared = 1;
+        window->SetActiveTab(ltMovies); // the user looks at another list meanwhile
+        afterTheSwitch = counters();
+        for (int panel = 0; panel < 4; ++panel)
+            shownAfterTheSwitch.append(window->Panels()->PanelText(panel));
+        ProcessRun = false;
+        return TFrameEnd::Restore;
+    });
+    EXPECT_EQ(afterTheSwitch, (std::vector<int>{10, 4, 6, 1}));
+    EXPECT_EQ(shownAfterTheSwitch, texts({"A:0002", "M:0001", "D:0006", "C:0001"}));
+
+    // Without a job a switch starts the counters anew.
+    window->SetActiveTab(ltSeries);
+    EXPECT_EQ(counters(), (std::vector<int>{0, 0, 0, 0}));
+}
+
 TEST_F(WindowTest, HeaderClicksFlipTheDirectionAndKeepTheFocusedItem)
 {
     Series = true;
@@ -566,6 +600,17 @@ TEST_F(WindowTest, RunModesAtCreation)
     EXPECT_FALSE(FileLines().filter(QStringLiteral("Automation is not available")).isEmpty());
 }
 
+TEST_F(WindowTest, TheWindowBecomesTheMainWindowOnlyOnceItIsBuilt)
+{
+    Series = true;
+    std::optional<bool> setDuringCreation;
+    QTimer::singleShot(0, [&setDuringCreation] { setDuringCreation = frmMain != nullptr; });
+    const auto window = std::make_unique<TfrmMain>();
+    ASSERT_TRUE(setDuringCreation.has_value()); // the creation let events run
+    EXPECT_FALSE(*setDuringCreation);
+    EXPECT_EQ(frmMain, window.get());
+}
+
 TEST_F(WindowTest, AnAutomationRequestRunsOnlyWhileMonitoringAndWaitsForARunningJob)
 {
     Series = true;
@@ -587,6 +632,80 @@ TEST_F(WindowTest, AnAutomationRequestRunsOnlyWhileMonitoringAndWaitsForARunning
     EXPECT_FALSE(automationRan());
     ProcessBusy = false;
     EXPECT_TRUE(QTest::qWaitFor(automationRan, 3000));
+}
+
+TEST_F(WindowTest, ClosingAParentlessBoxLeavesAProgramInTheTrayRunning)
+{
+    Series = true;
+    MoniMode = true; // the window is never shown
+    const bool quitOnLastWindowClosed = QApplication::quitOnLastWindowClosed();
+    QApplication::setQuitOnLastWindowClosed(false); // as the program runs
+    TfrmMain window;
+    bool runningAfterTheBox = false;
+    QTimer::singleShot(0, &window, [&window, &runningAfterTheBox] {
+        // The user closes the box (the count warning has no parent).
+        QTimer::singleShot(100, [] {
+            if (QWidget *box = QApplication::activeModalWidget())
+                box->close();
+        });
+        QMessageBox::warning(nullptr, cAppTitle, QStringLiteral("Too many entries"));
+        QTimer::singleShot(200, &window, [&window, &runningAfterTheBox] {
+            runningAfterTheBox = true;
+            window.close(); // the way the program ends
+        });
+    });
+    QTimer guard; // never hang the suite
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QApplication::quit(); });
+    guard.start(10000);
+    EXPECT_EQ(RunMainWindow(window), 0);
+    QApplication::setQuitOnLastWindowClosed(quitOnLastWindowClosed);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(runningAfterTheBox);
+}
+
+TEST_F(WindowTest, AnAutomationRequestWaitsForACommandsJobAndAModalDialog)
+{
+    Series = true;
+    const auto window = Create();
+    MoniMode = true;
+    // The last line ending with `text`, or -1.
+    const auto lineOf = [this](const QString &text) {
+        const QStringList lines = FileLines();
+        for (int i = int(lines.size()) - 1; i >= 0; --i)
+            if (lines[i].endsWith(text))
+                return i;
+        return -1;
+    };
+    const QString automation = QStringLiteral("Automation is not available in this version: no jobs were run.");
+    // Sends the request, lets events run for a while as a job or a dialog
+    // does, then writes `closing`.
+    const auto requestDuring = [&window](const QString &closing) {
+        window->ReceiveMessage(QStringLiteral("RUN::AUTO"));
+        QTest::qWait(300);
+        WriteLog(1, closing);
+    };
+
+    const QString jobEnd = QStringLiteral("The command's job ends.");
+    window->CommandFrame({}, [&] {
+        ProcessRun = true; // a job of a command, not a reader: ProcessBusy stays clear
+        requestDuring(jobEnd);
+        ProcessRun = false;
+        return TFrameEnd::Restore;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lineOf(automation) >= 0; }, 3000));
+    EXPECT_GT(lineOf(automation), lineOf(jobEnd));
+
+    const int firstRun = lineOf(automation);
+    const QString dialogEnd = QStringLiteral("The About box closes.");
+    QTimer::singleShot(0, window.get(), [&] {
+        ASSERT_NE(QApplication::activeModalWidget(), nullptr);
+        requestDuring(dialogEnd);
+        QApplication::activeModalWidget()->close();
+    });
+    window->actAbout->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lineOf(automation) > firstRun; }, 3000));
+    EXPECT_GT(lineOf(automation), lineOf(dialogEnd));
 }
 
 // Answers the next input dialog: checks what it asks, then types `answer` and

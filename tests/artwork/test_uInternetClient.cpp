@@ -140,6 +140,49 @@ TEST_F(WebClientTest, NoProgressForTheStallTimeIsAnError)
     EXPECT_FALSE(client->Body().isEmpty());
 }
 
+struct TCutShortCase {
+    const char *situation;
+    const char *trouble; // the address below /trouble/
+    int deadlineMs;
+    qint64 maxBodyBytes;
+    const char *message; // how the error text starts
+};
+
+// Each reply keeps making progress, so the stall time-out never ends it.
+const TCutShortCase kCutShortCases[] = {
+    {"a reply trickling in byte by byte hits the deadline", "trickle?size=100&chunk=1&every=100", 600, 1 << 20,
+     "No complete reply within 0.6 s: "},
+    {"a body beyond the maximum size is refused", "trickle?size=400000&chunk=65536&every=10", 60000, 100000,
+     "Reply larger than 100000 bytes: "},
+};
+
+TEST_F(WebClientTest, RepliesThatGoOnTooLongOrGrowTooLargeFail)
+{
+    for (const TCutShortCase &c : kCutShortCases) {
+        TWebClientOptions options = FastOptions();
+        options.deadlineMs = c.deadlineMs;
+        options.maxBodyBytes = c.maxBodyBytes;
+        auto client = NewWebClient(cRefererFanart, options);
+        const QString address = Trouble(QString::fromLatin1(c.trouble));
+        const TWebError error = ErrorOf([&] { FetchReply(*client, address); });
+        EXPECT_EQ(error.Message(), QString::fromLatin1(c.message) + address) << c.situation;
+        EXPECT_LE(client->Body().size(), c.maxBodyBytes) << c.situation;
+        EXPECT_EQ(server.RequestsTo(QStringLiteral("/trouble/")).size(), 1) << c.situation << ": not tried again";
+        server.ClearRequests();
+    }
+}
+
+TEST_F(WebClientTest, StopEndsAStalledRequest)
+{
+    TWebClientOptions options = FastOptions();
+    options.stallTimeoutMs = 60000;
+    auto client = NewWebClient(cRefererFanart, options);
+    ProcessRun = true;
+    QTimer::singleShot(200, [] { ProcessRun = false; }); // the Stop command
+    const TWebError error = ErrorOf([&] { FetchReply(*client, Trouble(QStringLiteral("stall.png"))); });
+    EXPECT_EQ(error.Message(), QStringLiteral("Stopped while receiving ") + Trouble(QStringLiteral("stall.png")));
+}
+
 TEST_F(WebClientTest, CutOffBodyIsAnError)
 {
     auto client = Client();
@@ -181,6 +224,23 @@ TEST_F(WebClientTest, RefusesAddressesThatAreNotHttp)
             QStringLiteral("- Address refused (only http and https are fetched): ") + address));
     }
     EXPECT_TRUE(server.Requests().isEmpty());
+}
+
+TEST_F(WebClientTest, ErrorTextsNameNoConfiguredKey)
+{
+    AudioDBAPIKey = QStringLiteral("adb-7f3e9c");
+    const QString key = AudioDBAPIKey;
+    auto client = Client();
+    const QString addresses[] = {
+        Trouble(QStringLiteral("stall.png/") + key),
+        QStringLiteral("ftp://127.0.0.1/api/v1/json/") + key + QStringLiteral("/search.php"),
+        Trouble(QStringLiteral("redirect/1?to=ftp://127.0.0.1/api/v1/json/") + key),
+    };
+    for (const QString &address : addresses) {
+        const TWebError error = ErrorOf([&] { FetchReply(*client, address); });
+        EXPECT_FALSE(error.Message().contains(key)) << qPrintable(error.Message());
+        EXPECT_TRUE(error.Message().contains(QStringLiteral("/***"))) << qPrintable(error.Message());
+    }
 }
 
 TEST_F(WebClientTest, RefusesARedirectToAFile)
@@ -237,6 +297,32 @@ TEST_F(WebClientTest, WindowEventsRunDuringTheWaitButCannotStartASecondRequest)
 
     EXPECT_GE(ticks, 5); // the timer kept running during the one-second wait
     EXPECT_FALSE(nestedError.isEmpty());
+    EXPECT_TRUE(server.RequestsTo(QStringLiteral("/pictures/nested.png")).isEmpty());
+}
+
+TEST_F(WebClientTest, ARefusedNestedRequestLeavesTheWaitingReplyWhole)
+{
+    // The nested request names the same client: its reply buffer is the one
+    // the waiting request is filling.
+    constexpr int kSize = 8 * 1024 * 1024;
+    auto client = Client();
+    int refused = 0;
+    QTimer timer;
+    timer.setInterval(50);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        try {
+            FetchReply(*client, server.PictureURL(QStringLiteral("nested.png")));
+        } catch (const TWebError &) {
+            ++refused;
+        }
+    });
+    timer.start();
+    FetchReply(*client, Trouble(QStringLiteral("trickle?size=%1&chunk=262144&every=20").arg(kSize)));
+    timer.stop();
+
+    EXPECT_GE(refused, 2);
+    EXPECT_EQ(client->Body().size(), kSize);
+    EXPECT_TRUE(client->Body() == TServiceDouble::TrickleBody(kSize));
     EXPECT_TRUE(server.RequestsTo(QStringLiteral("/pictures/nested.png")).isEmpty());
 }
 
@@ -325,6 +411,8 @@ const TRetryCase kRetryCases[] = {
     {"UnavailableTwiceBacksOffDoublingFromOneSecond", {Status(503), Status(503)}, {1000, 2000}, 3, 0},
     {"ThreeTriesThenTheRequestFails", {Status(429), Status(429), Status(429)}, {1000, 2000}, 3, 429},
     {"RetryAfterTooLongFailsAtOnce", {Status(503, "3600")}, {}, 1, 503},
+    {"HugeRetryAfterFailsAtOnce", {Status(503, "99999999999999999")}, {}, 1, 503},
+    {"RetryAfterBeyondMillisecondRangeFailsAtOnce", {Status(429, "10000000000000000")}, {}, 1, 429},
     {"OtherErrorsAreNotRetried", {Status(500)}, {}, 1, 500},
 };
 

@@ -197,6 +197,43 @@ TEST_F(LookUpTest, ArtistNotFoundAnywhereStoresNothing)
     EXPECT_TRUE(LogTexts().contains(QStringLiteral("- Musicbrainz ID for Nobody & Co not found...")));
 }
 
+TEST_F(LookUpTest, ValuesThatAreNoMusicBrainzIdAreNotTaken)
+{
+    const QString madonna = Compact("theaudiodb-search-madonna.escaped.json");
+    const QString realID = QStringLiteral("79239441-bfd5-4981-a70c-55c3f15c1287");
+    ASSERT_TRUE(madonna.contains(realID));
+    const struct {
+        const char *situation;
+        QString audioDB;     // what TheAudioDB's strMusicBrainzID holds
+        QString musicBrainz; // what the first id attribute at MusicBrainz holds; empty: none found
+    } cases[] = {
+        {"a path and a query at TheAudioDB", QStringLiteral("../../x?y=1"), QString()},
+        {"a braced UUID at TheAudioDB", QLatin1Char('{') + realID + QLatin1Char('}'), QString()},
+        {"a path at both services", QStringLiteral("../../x?y=1"), QStringLiteral("../../music/x")},
+    };
+    for (const auto &c : cases) {
+        server.Serve(QStringLiteral("/audiodb/api/v1/json/871906/search.php"), {{QStringLiteral("s"), QStringLiteral("Madonna")}},
+                     Json(QString(madonna).replace(realID, c.audioDB)));
+        if (!c.musicBrainz.isEmpty())
+            server.Serve(QStringLiteral("/musicbrainz/ws/2/artist/"), {},
+                         {200, "<metadata><artist-list count=\"1\"><artist id=\"" + c.musicBrainz.toUtf8()
+                                   + "\" type=\"Person\"></artist></artist-list></metadata>",
+                          "application/xml", {}});
+        const int row = Add(TDBData{.ID = QStringLiteral("3"), .Name = QStringLiteral("Madonna")});
+
+        EXPECT_FALSE(LookUpMusicBrainzID(*client, list, row, gdbMusic)) << c.situation;
+        EXPECT_EQ(list.Item(row).ID, QStringLiteral("3")) << c.situation;
+        EXPECT_EQ(GetMID(QStringLiteral("Madonna"), QStringLiteral("default"), gdbMusic), QStringLiteral("default"))
+            << c.situation;
+        EXPECT_TRUE(LogTexts().contains(QStringLiteral("- Musicbrainz ID for Madonna rejected: ") + c.audioDB))
+            << c.situation;
+        EXPECT_EQ(server.RequestsTo(QStringLiteral("/musicbrainz/")).size(), 1) << c.situation << ": asked next";
+        server.ClearRequests();
+    }
+    EXPECT_TRUE(LogTexts().contains(QStringLiteral("- Musicbrainz ID for Madonna rejected: ../../music/x")));
+    EXPECT_EQ(LogTexts().filter(QStringLiteral("- Musicbrainz ID for Madonna not found...")).size(), 3);
+}
+
 TEST_F(LookUpTest, AudioDBErrorIsLoggedAndMusicBrainzStillAsked)
 {
     server.ServeOnce(QStringLiteral("/audiodb/api/v1/json/871906/search.php"), {404, "gone", "text/plain", {}});
@@ -204,6 +241,47 @@ TEST_F(LookUpTest, AudioDBErrorIsLoggedAndMusicBrainzStillAsked)
     EXPECT_TRUE(LookUpMusicBrainzID(*client, list, row, gdbMusic));
     EXPECT_EQ(list.Item(row).ID, QStringLiteral("dcaa4f81-bfb7-44eb-8594-4e74f004b6e4"));
     EXPECT_EQ(LogLinesOfType('E'), QStringList{QStringLiteral("- HTTP Exception for AudioDB MBID 77 NOFX [Not Found]")});
+}
+
+TEST_F(LookUpTest, AFailingTheAudioDBLookUpLeavesNoKeyInTheLog)
+{
+    // Keys nothing else in a log line could contain.
+    FanartAPIKey = QStringLiteral("fanart-k3y-0a1b");
+    TMDBAPIKey = QStringLiteral("tmdb-k3y-2c3d");
+    AudioDBAPIKey = QStringLiteral("audiodb-k3y-4e5f");
+    LastFMAPIKey = QStringLiteral("lastfm-k3y-6a7b");
+    PersonalAPIKey = QStringLiteral("personal-k3y-8c9d");
+    const QString keyPath = QStringLiteral("/api/v1/json/") + AudioDBAPIKey;
+    const struct {
+        const char *situation;
+        std::function<void()> arrange;
+        QString refusal; // the error line that names the address
+    } cases[] = {
+        {"the TheAudioDB address is refused",
+         [this] { AudioDBURL = QStringLiteral("ftp://127.0.0.1:%1/audiodb").arg(server.Port()); },
+         QStringLiteral("- Address refused (only http and https are fetched): ftp://127.0.0.1:%1/audiodb/api/v1/json/***/search.php?s=Coldplay")
+             .arg(server.Port())},
+        {"TheAudioDB redirects to a refused address",
+         [this, keyPath] {
+             server.ServeOnce(QStringLiteral("/audiodb") + keyPath + QStringLiteral("/search.php"),
+                              {302, "", "text/plain",
+                               {{"Location", ("ftp://127.0.0.1" + keyPath + "/search.php?k=" + TMDBAPIKey + "&u="
+                                              + LastFMAPIKey + "&c=" + PersonalAPIKey + "&f=" + FanartAPIKey)
+                                                 .toUtf8()}}});
+         },
+         QStringLiteral("- Redirect refused (only http and https are fetched): ftp://127.0.0.1/api/v1/json/***/search.php?k=***&u=***&c=***&f=***")},
+    };
+    for (const auto &c : cases) {
+        server.UseInSettings();
+        c.arrange();
+        const int row = Add(TDBData{.ID = QStringLiteral("1"), .Name = QStringLiteral("Coldplay")});
+        EXPECT_FALSE(LookUpMusicBrainzID(*client, list, row, gdbMusic)) << c.situation;
+        const QStringList errors = LogLinesOfType('E');
+        EXPECT_TRUE(errors.contains(c.refusal)) << c.situation << "\n" << qPrintable(errors.join(QLatin1Char('\n')));
+    }
+    const QString log = LogTexts().join(QLatin1Char('\n'));
+    for (const QString &key : {FanartAPIKey, TMDBAPIKey, AudioDBAPIKey, LastFMAPIKey, PersonalAPIKey})
+        EXPECT_FALSE(log.contains(key)) << qPrintable(key) << " in\n" << qPrintable(log);
 }
 
 TEST_F(LookUpTest, MusicBrainzIsAskedAtMostOncePerSecond)

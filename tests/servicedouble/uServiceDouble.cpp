@@ -417,6 +417,26 @@ public:
                 });
             return true;
         }
+        if (kind == QLatin1String("trickle")) {
+            const size_t size = size_t(std::max(0, FromStd(request.get_param_value("size")).toInt()));
+            const size_t chunk = size_t(std::max(1, FromStd(request.get_param_value("chunk")).toInt()));
+            const int every = FromStd(request.get_param_value("every")).toInt();
+            const QByteArray body = TServiceDouble::TrickleBody(qsizetype(size));
+            response.set_content_provider(
+                size, "application/octet-stream",
+                [this, body, chunk, every](size_t offset, size_t, httplib::DataSink &sink) {
+                    if (offset > 0) {
+                        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(every);
+                        while (!stopping && std::chrono::steady_clock::now() < until)
+                            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                        if (stopping)
+                            return false;
+                    }
+                    const size_t piece = std::min(chunk, size_t(body.size()) - offset);
+                    return sink.write(body.constData() + offset, piece);
+                });
+            return true;
+        }
         if (kind == QLatin1String("stall.png")) {
             const QByteArray start = PictureBytes(QStringLiteral("png"), 0, false).left(64);
             response.set_content_provider(
@@ -576,6 +596,14 @@ QByteArray TServiceDouble::RecordedReply(const QString &fileName) const
 QByteArray TServiceDouble::Picture(const QString &format, int size) const
 {
     return d->PictureBytes(format, size, false);
+}
+
+QByteArray TServiceDouble::TrickleBody(qsizetype size)
+{
+    QByteArray body(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i)
+        body[i] = char('a' + i % 26);
+    return body;
 }
 
 QList<TRecordedRequest> TServiceDouble::Requests() const

@@ -26,6 +26,9 @@
 //   /trouble/retry/<code>?after=<s>    that status (429, 503) with Retry-After: s when given
 //   /trouble/redirect/<n>?to=<address> n redirects in a chain, then to `to` (or a 200 page)
 //   /trouble/stall.png                 headers and a few bytes, then nothing more
+//   /trouble/trickle?size=<n>&chunk=<c>&every=<ms>
+//                                      n bytes (announced; TrickleBody(n)), c at a
+//                                      time, `every` ms between two pieces
 //   /trouble/cutoff.png, cutoff.jpg    announces a whole picture, sends half, closes
 //   /trouble/html.png                  an HTML page served as image/png
 //
@@ -103,6 +106,8 @@ public:
     QByteArray RecordedReply(const QString &fileName) const;
     // The bytes a generated picture has ("png" or "jpg"; size 0: the small one).
     QByteArray Picture(const QString &format, int size = 0) const;
+    // The body /trouble/trickle sends for size `size`.
+    static QByteArray TrickleBody(qsizetype size);
 
     QList<TRecordedRequest> Requests() const;
     QList<TRecordedRequest> RequestsTo(const QString &pathPrefix) const;
