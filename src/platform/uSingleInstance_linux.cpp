@@ -145,7 +145,8 @@ TSingleInstance::TRole TSingleInstance::Acquire(const QString &executablePath)
     // No folder takes a lock.  Running as a second copy would end this one
     // without doing what it was started for, unseen when it runs from a
     // schedule; running as a first copy at worst lets two copies work side by
-    // side.  The second is the smaller harm, so this copy runs, and says why.
+    // side.  Two copies are the smaller harm, so this one runs as the first,
+    // and says why.
     instanceFolder = QString();
     std::fprintf(stderr, "Quor Tools: no private folder takes the instance lock; "
                          "running without the check for another copy.\n");
