@@ -214,8 +214,8 @@ int main(int argc, char **argv)
         if (a % 3 == 0) {
             PlacePicture(clearArt);
             PlacePicture(banner);
-            PlacePicture(MusicFolderBackground + name + QStringLiteral("1.jpg"));
-            PlacePicture(MusicFolderBackground + name + QStringLiteral("2.jpg"));
+            PlacePicture(MusicFolderBackground + name + QStringLiteral(" (1).jpg"));
+            PlacePicture(MusicFolderBackground + name + QStringLiteral(" (2).jpg"));
         }
         if (a % 2 == 0)
             SetMID(name, QStringLiteral("%1-0000-4000-8000-000000000000").arg(a, 8, 16, QLatin1Char('0')), gdbMusic);

@@ -116,6 +116,18 @@ void writeOldFile()
         std::fprintf(stderr, "cannot write %s\n", qPrintable(file.fileName()));
 }
 
+// A reader's pass over `count` names the store does not know: the look-ups
+// alone, after the whole-library read, in milliseconds.
+double unknownNamesPass(int count)
+{
+    const TMusicLookup lookup(gdbMusic);
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < count; ++i)
+        lookup.MID(QStringLiteral("stranger %1").arg(i), QStringLiteral("-"));
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -150,6 +162,8 @@ int main(int argc, char **argv)
     print("GetMID hit", plain[2]);
     print("GetMID miss", plain[3]);
 
+    const double unknownWithout = unknownNamesPass(rounds);
+
     std::printf("look-ups with an old id file of %d sections:\n", cOldSections);
     writeOldFile();
     QElapsedTimer firstClock;
@@ -164,6 +178,10 @@ int main(int argc, char **argv)
     print("GetMID hit", withOld[1]);
     print("GetMID miss (not in the old file either)", withOld[2]);
     print("GetMID of an old entry (copied over on its first look-up)", withOld[3]);
+
+    std::printf("whole-library look-up (TMusicLookup) of %d names neither store knows:\n", rounds);
+    std::printf("  %-58s %9.1f ms\n", "without an old id file", unknownWithout);
+    std::printf("  %-58s %9.1f ms\n", "with the old id file", unknownNamesPass(rounds));
 
     std::printf("writes:\n");
     const std::vector<TFigure> writes =

@@ -1,5 +1,6 @@
 #include "common/uConst.h"
 
+#include "common/uTools.h"
 #include "config/uSettings.h"
 
 #include <QDir>
@@ -42,11 +43,19 @@ std::span<const TPictureKind> PictureKinds()
         {gdbMusic, "ClearArt", "MusicFolder", "ClearArt/Music/", nullptr, nullptr, false},
         {gdbMusic, "Banner", "MusicFolderBanner", "Banner/Music/", nullptr, nullptr, false},
         {gdbMusic, "Background", "MusicFolderBackground", nullptr, nullptr, nullptr, false},
-        {gdbMusic, "ArtistThumb", nullptr, nullptr, "/Music/Artists/", "MusicArtist", false},
+        {gdbMusic, "ArtistThumb", nullptr, nullptr, "Music/Artists/", "MusicArtist", false},
         {gdbMusicAlbums, "CDArt", "MusicFolderAlbums", "CDArt/Music/", nullptr, nullptr, false},
-        {gdbMusicAlbums, "AlbumCover", nullptr, nullptr, "/Music/Albums/", "MusicAlbumCover", false},
+        {gdbMusicAlbums, "AlbumCover", nullptr, nullptr, "Music/Albums/", "MusicAlbumCover", false},
     };
     return kinds;
+}
+
+const TPictureKind *FindPictureKind(TGetDB mediaKind, QLatin1String artKind)
+{
+    for (const TPictureKind &kind : PictureKinds())
+        if (kind.mediaKind == mediaKind && artKind == QLatin1String(kind.artKind))
+            return &kind;
+    return nullptr;
 }
 
 QString PictureFolder(const TPictureKind &kind)
@@ -56,7 +65,14 @@ QString PictureFolder(const TPictureKind &kind)
         return row ? row->Value().toString() : QString();
     }
     const TSettingRow *condition = kind.condition ? FindSetting(QLatin1String(kind.condition)) : nullptr;
-    if ((condition && !condition->Value().toBool()) || ThumbsFolder.isEmpty())
+    if (condition && !condition->Value().toBool())
         return QString();
-    return ThumbsFolder + QDir::toNativeSeparators(QLatin1String(kind.fixedFolder));
+    return FixedPictureFolder(kind);
+}
+
+QString FixedPictureFolder(const TPictureKind &kind)
+{
+    if (!kind.fixedFolder || ThumbsFolder.isEmpty())
+        return QString();
+    return IncludeTrailingPathDelimiter(ThumbsFolder) + QDir::toNativeSeparators(QLatin1String(kind.fixedFolder));
 }

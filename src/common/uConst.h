@@ -47,17 +47,25 @@ struct TPictureKind {
     const char *artKind;          // "ClearArt", "ClearLogo", "CDArt", "Banner", ...
     const char *folderSetting;    // name of the folder setting; nullptr for a fixed folder
     const char *defaultSubFolder; // proposed below ThumbsFolder ("/"-separated); nullptr: none
-    const char *fixedFolder;      // fixed folder below ThumbsFolder, when folderSetting is nullptr
+    const char *fixedFolder;      // fixed folder below ThumbsFolder ("/"-separated), when folderSetting is nullptr
     const char *condition;        // flag setting that switches a fixed folder on, or nullptr
     bool fakeOnly;                // filled by the fake CD maker only
 };
 
 std::span<const TPictureKind> PictureKinds();
 
+// The row of a media kind's art kind ("ArtistThumb"); nullptr when there is none.
+const TPictureKind *FindPictureKind(TGetDB mediaKind, QLatin1String artKind);
+
 // The folder a picture kind uses now: the folder setting's value, or for the
-// fixed folders ThumbsFolder + the fixed part (joined as they stand) when its
-// condition is on.  Empty when the kind is switched off.
+// fixed folders FixedPictureFolder when its condition is on.  Empty when the
+// kind is switched off.
 QString PictureFolder(const TPictureKind &kind);
+
+// A fixed folder whatever its condition says: ThumbsFolder, one delimiter and
+// the fixed part, with a trailing delimiter.  Empty when ThumbsFolder is empty
+// or the kind has a folder setting.
+QString FixedPictureFolder(const TPictureKind &kind);
 
 // Job state shared by every job and the command frame.
 extern bool ProcessBusy;   // a job is in progress

@@ -11,6 +11,8 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 // The version placeholders in the order they are replaced.
@@ -252,6 +254,21 @@ QString SafeFileName(const QString &text, TSafeMode mode)
                 c = QLatin1Char('_');
     }
     return result;
+}
+
+bool IsBackgroundFileOf(const QString &fileName, const QString &safeName)
+{
+    static const QString jpg = QStringLiteral(".jpg");
+    if (safeName.isEmpty() || fileName.size() < safeName.size() + jpg.size()
+        || !fileName.startsWith(safeName, Qt::CaseInsensitive) || !fileName.endsWith(jpg, Qt::CaseInsensitive))
+        return false;
+    const QStringView between = QStringView(fileName).sliced(safeName.size(), fileName.size() - safeName.size() - jpg.size());
+    if (between.isEmpty())
+        return true;
+    if (between.size() < 4 || !between.startsWith(u" (") || !between.endsWith(u')'))
+        return false;
+    const QStringView id = between.sliced(2, between.size() - 3);
+    return std::all_of(id.begin(), id.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
 bool CheckPicture(const QString &path, TCheckOptions options)

@@ -60,6 +60,12 @@ enum class TSafeMode {
 // Makes a text usable as a file name (see TSafeMode).
 QString SafeFileName(const QString &text, TSafeMode mode);
 
+// Whether `fileName` (without folder) is a background picture of the artist
+// whose safe name is `safeName`: "<safe>.jpg" or "<safe> (<digits>).jpg", the
+// digits being the picture's fanart.tv id; letter case ignored.  An empty safe
+// name has no backgrounds, so that a blank artist never claims every picture.
+bool IsBackgroundFileOf(const QString &fileName, const QString &safeName);
+
 struct TCheckOptions {
     bool deleteIfBad = false;  // delete a file that is not a usable picture
     bool deleteIfTiny = false; // reject and delete a picture narrower or lower than 10 pixels

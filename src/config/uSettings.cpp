@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 
 #include <optional>
 #include <utility>
@@ -178,6 +179,14 @@ void deriveSeasonFolders()
             *season = derivedSeasonFolder(*series);
 }
 
+// Secrets whose real value the last load did not learn (no store answered and
+// the settings file held none), with the value they had after that load.
+QHash<QString, QString> &unknownSecrets()
+{
+    static QHash<QString, QString> secrets;
+    return secrets;
+}
+
 // The credential store holds the key; the settings file holds it scrambled only
 // when a save found no store.  Such a value is newer than the store's entry
 // (a save that reaches the store removes it from the file), so it wins, and it
@@ -186,6 +195,7 @@ void loadSecret(const TSettingRow &row, QSettings &settings)
 {
     const QString name = QLatin1String(row.name);
     const TCredentialReply reply = ReadCredential(name);
+    unknownSecrets().remove(name);
     if (const std::optional<QVariant> stored = readStored(row, settings)) {
         const QString plain = UnscrambleKey(stored->toString());
         row.SetValue(plain);
@@ -193,13 +203,24 @@ void loadSecret(const TSettingRow &row, QSettings &settings)
             settings.remove(name);
     } else if (reply.status == TCredentialStatus::Done) {
         row.SetValue(reply.secret);
+    } else if (!CredentialStoreAnswered(reply.status)) {
+        unknownSecrets().insert(name, row.Value().toString());
     }
 }
 
+// A secret the program never learnt is left where it is, in the store or in
+// the file, until the user gives it a value: saving the empty value the load
+// left would delete the real one.
 void saveSecret(const TSettingRow &row, QSettings &settings)
 {
     const QString name = QLatin1String(row.name);
     const QString plain = row.Value().toString();
+    const auto unknown = unknownSecrets().constFind(name);
+    if (unknown != unknownSecrets().constEnd()) {
+        if (*unknown == plain)
+            return;
+        unknownSecrets().erase(unknown);
+    }
     if (CredentialStoreAnswered(StoreCredential(name, plain))) {
         settings.remove(name);
         return;

@@ -8,13 +8,13 @@
 #include "platform/uPlatform.h"
 #include "store/uFakeCDRecords.h"
 #include "store/uMusic.h"
+#include "store/uQuorDB.h"
 #include "store/uSQLite3.h"
 #include "store/uTMDB.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QSet>
 #include <QXmlStreamReader>
 
@@ -56,13 +56,6 @@ QString WithWindowsDelimiter(const QString &path)
     return path + QLatin1Char('\\');
 }
 
-// The add pass compares names trimmed and lower-cased with the user's
-// locale, as the local store compares its keys.
-QString NameKey(const QString &name)
-{
-    return QLocale().toLower(name.trimmed());
-}
-
 QString YearOrEmpty(const QString &year)
 {
     bool ok = false;
@@ -88,9 +81,9 @@ struct TPictureFolder {
 };
 
 // Counts the background pictures of artists: the files named
-// MusicFolderBackground + safe name + "*.jpg", letter case ignored.  The folder
-// is listed once per read instead of once per artist, which a library of
-// thousands of artists could not afford.
+// MusicFolderBackground + a background name of the artist (see
+// IsBackgroundFileOf).  The folder is listed once per read instead of once per
+// artist, which a library of thousands of artists could not afford.
 class TBackgroundIndex
 {
 public:
@@ -115,13 +108,15 @@ public:
     {
         if (!m_on)
             return QString();
-        const QString start = m_prefix + safeName.toCaseFolded();
-        static const QString jpg = QStringLiteral(".jpg");
         int count = 0;
-        for (auto it = std::lower_bound(m_names.begin(), m_names.end(), start);
-             it != m_names.end() && it->startsWith(start); ++it)
-            if (it->size() >= start.size() + jpg.size() && it->endsWith(jpg))
-                ++count;
+        if (!safeName.isEmpty()) {
+            // Every name of the artist starts with this; the matcher decides.
+            const QString start = m_prefix + safeName.toCaseFolded();
+            for (auto it = std::lower_bound(m_names.begin(), m_names.end(), start);
+                 it != m_names.end() && it->startsWith(start); ++it)
+                if (IsBackgroundFileOf(it->mid(m_prefix.size()), safeName))
+                    ++count;
+        }
         return QString::number(count);
     }
 
@@ -274,6 +269,7 @@ struct TReadContext {
     // The local store's answers for the whole library, read once.
     std::optional<TMusicLookup> music;
     std::optional<TFakeCDLookup> fakeCDs;
+    std::optional<TTMDBLookup> tmdb;
     TBackgroundIndex backgrounds;
     QString separator;
 
@@ -290,10 +286,12 @@ struct TReadContext {
             music.emplace(kind);
         if ((kind == gdbMovies && FakeCD && FakeCDMovies) || (kind == gdbMusicAlbums && FakeCD && FakeCDMusic))
             fakeCDs.emplace(kind);
+        if (kind == gdbMoviesCollections)
+            tmdb.emplace();
+        // The covers' state is shown whether or not they are downloaded.
         if (kind == gdbMusicAlbums) {
-            if (!ThumbsFolder.isEmpty())
-                albumCover = TPictureFolder(IncludeTrailingPathDelimiter(ThumbsFolder) + QStringLiteral("Music")
-                                            + QDir::separator() + QStringLiteral("Albums"));
+            if (const TPictureKind *covers = FindPictureKind(kind, QLatin1String("AlbumCover")))
+                albumCover = TPictureFolder(FixedPictureFolder(*covers));
         }
     }
 
@@ -355,7 +353,7 @@ void FillItem(const TReadContext &ctx, const TSQLite3Statement &row, TDBData &it
         item.FName = Platform::LocalPath(row.ColumnText(6).trimmed());
         break;
     case gdbMoviesCollections:
-        item.Add = GetTMDBID(item.Name, QString());
+        item.Add = ctx.tmdb->ID(item.Name, QString());
         break;
     case gdbMusic:
         item.HFA = ctx.backgrounds.Count(safe);
@@ -400,13 +398,13 @@ struct TListUpdate {
     TListUpdate &operator=(const TListUpdate &) = delete;
 };
 
-// Names already in the list, as the add pass compares them.
+// Names already in the list, as the add pass compares them: as store keys.
 QSet<QString> NamesOf(const TItemList &list)
 {
     QSet<QString> names;
     names.reserve(list.Count());
     for (int row = 0; row < list.Count(); ++row)
-        names.insert(NameKey(list.Field(row, &TDBData::Name)));
+        names.insert(StoreKey(list.Field(row, &TDBData::Name)));
     return names;
 }
 
@@ -440,16 +438,18 @@ bool ReadSource(const TDBSource &source, TGetDB kind, TReadPass pass, TItemList 
             item.ID = row.ColumnText(0);
             item.Name = kind == gdbMusicAlbums ? (row.ColumnText(1) + ctx.separator + row.ColumnText(2)).trimmed()
                                                : row.ColumnText(1).trimmed();
-            if (ctx.music)
-                item.ID = ctx.music->MID(item.Name, item.ID);
-            FillItem(ctx, row, item);
-            item.Year = YearOrEmpty(item.Year);
+            // A name already listed is skipped before its look-ups and file
+            // checks, which cannot change it.
             if (pass == TReadPass::Add) {
-                const QString key = NameKey(item.Name);
+                const QString key = StoreKey(item.Name);
                 if (names.contains(key))
                     continue;
                 names.insert(key);
             }
+            if (ctx.music)
+                item.ID = ctx.music->MID(item.Name, item.ID);
+            FillItem(ctx, row, item);
+            item.Year = YearOrEmpty(item.Year);
             list.Append(item);
             ++added;
         }

@@ -12,8 +12,9 @@ QString SingleInstanceName(const QString &executablePath)
 {
 #ifdef Q_OS_WIN
     // The mutex name is the path itself, with "\" turned into "/" (a mutex
-    // name may not contain backslashes).
-    QString name = executablePath.left(512);
+    // name may not contain backslashes), in lower case: Windows paths ignore
+    // letter case, so two spellings of one path are one program.
+    QString name = executablePath.left(512).toLower();
     name.replace(QLatin1Char('\\'), QLatin1Char('/'));
     return name;
 #else

@@ -2,7 +2,8 @@
 // One running copy per executable path and user.
 //
 // Windows: a named mutex whose name is the executable's path, and a WM_COPYDATA
-// message to the first copy's hidden window of class "TfrmMain".
+// message to the first copy's hidden window of class "TfrmMain", whose title is
+// that name too, so that a copy in another folder never takes the message.
 // Linux: an advisory lock (released by the kernel when a copy dies, so a
 // crashed copy never blocks the next start) and a local socket that only the
 // same user can reach; both named after the executable's path and the user.
@@ -22,6 +23,8 @@ public:
 
     // Takes the instance lock for `executablePath`; runs before the
     // application object exists.  The lock is held until the process ends.
+    // On Linux, Second only when another copy holds the lock; when no lock
+    // can be made at all this copy runs as the first and says so on stderr.
     static TRole Acquire(const QString &executablePath);
 
     // Second copy: hands `text` to the first copy and waits until it was

@@ -8,6 +8,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <optional>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -25,32 +27,74 @@ constexpr auto kConnectPatience = std::chrono::milliseconds(3000);
 constexpr int kReplyPatienceMs = 5000;
 constexpr qsizetype kMaxRequestBytes = 4096;
 
-// A folder only this user can use: $XDG_RUNTIME_DIR, or a private folder in /tmp.
-QString runtimeFolder()
+// Whether `path` is a folder of this user that nobody else may enter.
+bool isPrivateFolder(const QByteArray &path)
+{
+    struct stat st {};
+    return ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid()
+           && (st.st_mode & 0077) == 0;
+}
+
+// `path` created (mode 0700) when missing; empty unless it is private to this user.
+QString privateFolder(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    ::mkdir(native.constData(), 0700);
+    return isPrivateFolder(native) ? path : QString();
+}
+
+QString xdgRuntimeFolder()
 {
     const QString xdg = qEnvironmentVariable("XDG_RUNTIME_DIR");
     struct stat st {};
     if (!xdg.isEmpty() && ::stat(QFile::encodeName(xdg).constData(), &st) == 0 && S_ISDIR(st.st_mode)
         && st.st_uid == ::getuid() && ::access(QFile::encodeName(xdg).constData(), W_OK) == 0)
         return xdg;
-    const QString own = QDir::tempPath() + QStringLiteral("/quortools-") + QString::number(::getuid());
-    const QByteArray native = QFile::encodeName(own);
-    ::mkdir(native.constData(), 0700);
-    if (::lstat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid()
-        && (st.st_mode & 0077) == 0)
-        return own;
     return QString();
 }
 
-QString lockPath(const QString &executablePath)
+QString tempFolder()
 {
-    const QString folder = runtimeFolder();
-    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + SingleInstanceName(executablePath) + QStringLiteral(".lock");
+    return privateFolder(QDir::tempPath() + QStringLiteral("/quortools-") + QString::number(::getuid()));
+}
+
+// For a machine whose temporary folder holds a "quortools-<uid>" of someone
+// else: a folder in this user's cache, which nobody else can have taken.
+QString cacheFolder()
+{
+    QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (!QDir::isAbsolutePath(cache)) {
+        const QString home = qEnvironmentVariable("HOME");
+        if (!QDir::isAbsolutePath(home))
+            return QString();
+        cache = home + QStringLiteral("/.cache");
+    }
+    QDir().mkpath(cache);
+    return privateFolder(cache + QStringLiteral("/quortools"));
+}
+
+// Where the lock and the socket may lie, in the order they are tried.  Every
+// copy walks the same order, so copies started alike meet in the same folder.
+using TFolderSource = QString (*)();
+constexpr TFolderSource kFolderSources[] = {xdgRuntimeFolder, tempFolder, cacheFolder};
+
+// The folder Acquire settled on; empty when it found none.  Until Acquire has
+// run, the first usable folder.
+std::optional<QString> instanceFolder;
+
+QString folderInUse()
+{
+    if (instanceFolder)
+        return *instanceFolder;
+    for (const TFolderSource source : kFolderSources)
+        if (const QString folder = source(); !folder.isEmpty())
+            return folder;
+    return QString();
 }
 
 QString socketPath(const QString &executablePath)
 {
-    const QString folder = runtimeFolder();
+    const QString folder = folderInUse();
     return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + SingleInstanceName(executablePath) + QStringLiteral(".sock");
 }
 
@@ -78,17 +122,34 @@ struct TSingleInstance::TPrivate {
 
 TSingleInstance::TRole TSingleInstance::Acquire(const QString &executablePath)
 {
-    const QString path = lockPath(executablePath);
-    if (path.isEmpty())
-        return TRole::Second;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return TRole::Second;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const QString lockName = QLatin1Char('/') + SingleInstanceName(executablePath) + QStringLiteral(".lock");
+    for (const TFolderSource source : kFolderSources) {
+        const QString folder = source();
+        if (folder.isEmpty())
+            continue;
+        const int fd = ::open(QFile::encodeName(folder + lockName).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            heldLock = fd;
+            instanceFolder = folder;
+            return TRole::First;
+        }
+        const int error = errno;
         ::close(fd);
-        return TRole::Second;
+        if (error == EWOULDBLOCK) {
+            instanceFolder = folder;
+            return TRole::Second;
+        }
     }
-    heldLock = fd;
+    // No folder takes a lock.  Running as a second copy would end this one
+    // without doing what it was started for, unseen when it runs from a
+    // schedule; running as a first copy at worst lets two copies work side by
+    // side.  Two copies are the smaller harm, so this one runs as the first,
+    // and says why.
+    instanceFolder = QString();
+    std::fprintf(stderr, "Quor Tools: no private folder takes the instance lock; "
+                         "running without the check for another copy.\n");
     return TRole::First;
 }
 

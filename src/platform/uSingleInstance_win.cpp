@@ -38,9 +38,11 @@ TSingleInstance::TRole TSingleInstance::Acquire(const QString &executablePath)
     return TRole::First;
 }
 
-bool TSingleInstance::SendToFirst(const QString &, const QString &text)
+bool TSingleInstance::SendToFirst(const QString &executablePath, const QString &text)
 {
-    const HWND window = ::FindWindowW(kWindowClass, nullptr);
+    // By title as well: copies from other folders have windows of the same class.
+    const std::wstring title = SingleInstanceName(executablePath).toStdWString();
+    const HWND window = ::FindWindowW(kWindowClass, title.c_str());
     if (window == nullptr)
         return false;
     const std::wstring wide = text.left(kMaxMessageLength).toStdWString();
@@ -65,15 +67,16 @@ TSingleInstance::~TSingleInstance()
         receiver = nullptr;
 }
 
-bool TSingleInstance::Listen(const QString &)
+bool TSingleInstance::Listen(const QString &executablePath)
 {
-    // A hidden window of the class the second copy looks for.
+    // A hidden window of the class and title the second copy looks for.
     WNDCLASSW windowClass = {};
     windowClass.lpfnWndProc = messageWindowProc;
     windowClass.hInstance = ::GetModuleHandleW(nullptr);
     windowClass.lpszClassName = kWindowClass;
     ::RegisterClassW(&windowClass);
-    d->window = ::CreateWindowExW(0, kWindowClass, L"Quor Tools", 0, 0, 0, 0, 0, nullptr, nullptr,
+    const std::wstring title = SingleInstanceName(executablePath).toStdWString();
+    d->window = ::CreateWindowExW(0, kWindowClass, title.c_str(), 0, 0, 0, 0, 0, nullptr, nullptr,
                                   windowClass.hInstance, nullptr);
     receiver = this;
     return d->window != nullptr;

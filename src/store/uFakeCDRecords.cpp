@@ -58,8 +58,9 @@ void ForgetFakeCDAll(const QString &Key)
 
 TFakeCDLookup::TFakeCDLookup(TGetDB Kind)
     : m_kind(Kind)
-    , m_oldFile(oldFile().Exists())
 {
+    if (TIniFile old = oldFile(); old.Exists())
+        m_oldFile = old;
     if (!FakeCDIgnore)
         return;
     const QHash<QString, QString> rows = DBSelectAll(cFakeCD, cName, cType, SQLWhere({cType}, {KindTag[Kind]}));
@@ -73,5 +74,5 @@ bool TFakeCDLookup::Has(const QString &Key) const
         return false;
     if (m_keys.contains(StoreKey(Key)))
         return true;
-    return m_oldFile && HasFakeCD(Key, m_kind);
+    return m_oldFile && m_oldFile->ValueExists(cFakeCD, StoreKey(Key)) && HasFakeCD(Key, m_kind);
 }

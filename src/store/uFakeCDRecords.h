@@ -2,9 +2,12 @@
 // Movies and albums whose disc picture was made by the fake CD maker.
 
 #include "library/uDBData.h"
+#include "store/uIniFile.h"
 
 #include <QSet>
 #include <QString>
+
+#include <optional>
 
 // True when a fake disc picture is recorded for the item and FakeCDIgnore is
 // on; always false while FakeCDIgnore is off.
@@ -15,7 +18,8 @@ void ForgetFakeCDAll(const QString &Key);
 
 // The fake-disc records of one kind, read at once, for the readers that test
 // a whole library: Has() answers like HasFakeCD without opening the database
-// for every item.
+// for every item.  A key the database does not know goes the long way only
+// when the old file holds it.
 class TFakeCDLookup
 {
 public:
@@ -24,6 +28,6 @@ public:
 
 private:
     TGetDB m_kind;
-    bool m_oldFile;
+    std::optional<TIniFile> m_oldFile; // when one exists
     QSet<QString> m_keys;
 };

@@ -1,5 +1,6 @@
 #include "store/uMusic.h"
 
+#include "common/uConst.h"
 #include "common/uTools.h"
 #include "config/uSettings.h"
 #include "store/uIniFile.h"
@@ -42,23 +43,27 @@ void deleteIfExists(const QString &path)
         DeletePath(path, cMusicLabel);
 }
 
-// A picture folder below ThumbsFolder ("Music/Artists/"), with delimiters.
-QString thumbsFolder(const QString &below)
+// The thumbs folder of artists or albums; empty while it is not in use.
+QString thumbsFolder(TGetDB kind, const char *artKind)
 {
-    return IncludeTrailingPathDelimiter(ThumbsFolder) + QDir::toNativeSeparators(below);
+    const TPictureKind *pictures = FindPictureKind(kind, QLatin1String(artKind));
+    return pictures ? PictureFolder(*pictures) : QString();
 }
 
-// Every file named `prefix` + anything + ".jpg", with `prefix` taken as
-// plain text (a "[" in an artist's name is no wildcard).  The setting part
-// of the prefix is used as it stands, the found name appended to it.
+// The background pictures of one artist (see IsBackgroundFileOf).  The setting
+// is a plain prefix: what follows its last delimiter starts the file names.
 void deleteBackgrounds(const QString &setting, const QString &safe)
 {
-    const QFileInfo mask(setting + safe + QStringLiteral("*.jpg"));
-    const QString namePrefix = mask.fileName().chopped(5);
-    const QStringList entries = QDir(mask.absolutePath()).entryList(QDir::Files | QDir::Hidden);
-    for (const QString &entry : entries)
-        if (entry.startsWith(namePrefix, Qt::CaseInsensitive) && entry.endsWith(QStringLiteral(".jpg"), Qt::CaseInsensitive))
-            deleteIfExists(setting + entry);
+    const QFileInfo start(setting + QLatin1Char('x'));
+    const QString namePrefix = start.fileName().chopped(1);
+    const QStringList entries = QDir(start.absolutePath()).entryList(QDir::Files | QDir::Hidden);
+    for (const QString &entry : entries) {
+        if (!entry.startsWith(namePrefix, Qt::CaseInsensitive))
+            continue;
+        const QString rest = entry.mid(namePrefix.size());
+        if (IsBackgroundFileOf(rest, safe))
+            deleteIfExists(setting + rest);
+    }
 }
 
 // The flag as GetDownload reads it: "True", "False", or no row for NULL.
@@ -115,11 +120,10 @@ bool GetDownload(const QString &Name, bool Default, TGetDB Kind)
                                   Default ? QStringLiteral("True") : QStringLiteral("False"), cDownloadSet);
     if (LastDBResult)
         return downloadOf(text, Default);
-    // Only a stored true is carried over: the second read with the opposite
-    // default tells a real value from the default.
+    // Only a stored true is carried over.
     const TIniFile old(OldDataFile(store.idFile));
     const bool value = old.ReadBool(key, QStringLiteral("Download"), Default);
-    if (value && old.ReadBool(key, QStringLiteral("Download"), !Default) == value)
+    if (value && old.ValueExists(key, QStringLiteral("Download")))
         SetDownload(Name, true, Kind);
     return value;
 }
@@ -165,8 +169,7 @@ void DeleteMusicPictures(const TDBData &Item, TGetDB Kind)
             deleteIfExists(IncludeTrailingPathDelimiter(MusicFolder) + safe + QStringLiteral(".png"));
         if (!MusicFolderBanner.isEmpty())
             deleteIfExists(IncludeTrailingPathDelimiter(MusicFolderBanner) + safe + QStringLiteral(".png"));
-        if (MusicArtist && !ThumbsFolder.isEmpty()) {
-            const QString folder = thumbsFolder(QStringLiteral("Music/Artists/"));
+        if (const QString folder = thumbsFolder(gdbMusic, "ArtistThumb"); !folder.isEmpty()) {
             deleteIfExists(folder + safe + QStringLiteral(".jpg"));
             deleteIfExists(folder + safe + QStringLiteral("L.jpg"));
         }
@@ -180,13 +183,12 @@ void DeleteMusicPictures(const TDBData &Item, TGetDB Kind)
             for (int i = 1; i <= discs; ++i)
                 deleteIfExists(folder + safe + QStringLiteral(".CD") + QString::number(i) + QStringLiteral(".png"));
         }
-        if (MusicAlbumCover && !ThumbsFolder.isEmpty()) {
+        if (const QString folder = thumbsFolder(gdbMusicAlbums, "AlbumCover"); !folder.isEmpty()) {
             const qsizetype bar = Item.Add.indexOf(QLatin1Char('|'));
             const QString artist = bar < 0 ? Item.Add : Item.Add.left(bar);
             const QString album = bar < 0 ? QString() : Item.Add.mid(bar + 1);
             const QString name = SafeFileName(artist, TSafeMode::FileName) + QLatin1Char('-')
                                  + SafeFileName(album, TSafeMode::FileName);
-            const QString folder = thumbsFolder(QStringLiteral("Music/Albums/"));
             deleteIfExists(folder + name + QStringLiteral(".jpg"));
             deleteIfExists(folder + name + QStringLiteral("L.jpg"));
         }
@@ -195,10 +197,16 @@ void DeleteMusicPictures(const TDBData &Item, TGetDB Kind)
 
 TMusicLookup::TMusicLookup(TGetDB Kind)
     : m_kind(Kind)
-    , m_oldFile(QFileInfo(OldDataFile(storeOf(Kind).idFile)).isFile())
 {
     const TMusicStore &store = storeOf(Kind);
+    if (TIniFile old(OldDataFile(store.idFile)); old.Exists())
+        m_oldFile = old;
     m_mids = DBSelectAll(store.table, store.keyField, QStringLiteral("MID"));
+}
+
+bool TMusicLookup::oldFileHolds(const QString &Name, const QString &value) const
+{
+    return m_oldFile && m_oldFile->ValueExists(StoreKey(Name), value);
 }
 
 QString TMusicLookup::MID(const QString &Name, const QString &Default) const
@@ -206,7 +214,7 @@ QString TMusicLookup::MID(const QString &Name, const QString &Default) const
     const auto found = m_mids.constFind(StoreKey(Name));
     if (found != m_mids.constEnd())
         return *found;
-    return m_oldFile ? GetMID(Name, Default, m_kind) : Default;
+    return oldFileHolds(Name, QStringLiteral("MID")) ? GetMID(Name, Default, m_kind) : Default;
 }
 
 bool TMusicLookup::Download(const QString &Name, bool Default) const
@@ -218,5 +226,5 @@ bool TMusicLookup::Download(const QString &Name, bool Default) const
     const auto found = m_downloads->constFind(StoreKey(Name));
     if (found != m_downloads->constEnd())
         return downloadOf(*found, Default);
-    return m_oldFile ? GetDownload(Name, Default, m_kind) : Default;
+    return oldFileHolds(Name, QStringLiteral("Download")) ? GetDownload(Name, Default, m_kind) : Default;
 }

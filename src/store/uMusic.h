@@ -4,6 +4,7 @@
 // database.  Keys are item names, trimmed and lower-cased.
 
 #include "library/uDBData.h"
+#include "store/uIniFile.h"
 
 #include <QHash>
 #include <QString>
@@ -27,8 +28,8 @@ void DeleteMusicPictures(const TDBData &Item, TGetDB Kind);
 // The ids and download flags of every item of one kind, read at once, for the
 // readers that look up a whole library: the answers are GetMID's and
 // GetDownload's, without opening the database for every item.  A name the
-// database does not know goes the long way when an old id file exists, since
-// that may hold it (and the look-up then carries it over).
+// database does not know goes the long way only when the old id file holds
+// its value (the look-up then carries it over).
 class TMusicLookup
 {
 public:
@@ -38,8 +39,10 @@ public:
     bool Download(const QString &Name, bool Default) const;
 
 private:
+    bool oldFileHolds(const QString &Name, const QString &value) const;
+
     TGetDB m_kind;
-    bool m_oldFile;
+    std::optional<TIniFile> m_oldFile; // when one exists
     QHash<QString, QString> m_mids;
     // "True"/"False" by key, read on first use.
     mutable std::optional<QHash<QString, QString>> m_downloads;

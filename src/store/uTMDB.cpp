@@ -35,6 +35,24 @@ QString GetTMDBID(const QString &Name, const QString &Default)
     return result;
 }
 
+TTMDBLookup::TTMDBLookup()
+{
+    if (TIniFile old(oldFile()); old.Exists())
+        m_oldFile = old;
+    m_ids = DBSelectAll(cTMDB, cName, QStringLiteral("TMDBID"));
+}
+
+QString TTMDBLookup::ID(const QString &Name, const QString &Default) const
+{
+    const QString key = StoreKey(Name);
+    const auto found = m_ids.constFind(key);
+    if (found != m_ids.constEnd())
+        return *found;
+    if (m_oldFile && m_oldFile->ValueExists(key, QStringLiteral("TMDBID")))
+        return GetTMDBID(Name, Default);
+    return Default;
+}
+
 void SetTMDBID(const QString &Name, const QString &TMDBID)
 {
     // INSERT OR REPLACE: a new id drops the poster of the old one.

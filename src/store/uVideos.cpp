@@ -58,10 +58,9 @@ QString GetVideoID(const QString &Name)
     const QString result = DBSelect(cVideos, cName, key, QStringLiteral("VideoID"), QString());
     if (LastDBResult)
         return result;
-    // Two reads with different defaults tell a stored value from a missing one.
     const TIniFile old = oldFile();
-    const QString video = old.ReadString(key, QStringLiteral("Youtube"), QString());
-    if (video == old.ReadString(key, QStringLiteral("Youtube"), QStringLiteral("-"))) {
+    if (old.ValueExists(key, QStringLiteral("Youtube"))) {
+        const QString video = old.ReadString(key, QStringLiteral("Youtube"), QString());
         SetVideoID(Name, video);
         // The provider comes along: the video job reads it right after the
         // id, when the row exists already and its own migration never runs.
@@ -87,10 +86,12 @@ int GetProvider(const QString &Name, int Default)
     if (LastDBResult)
         return result;
     const TIniFile old = oldFile();
-    const int provider = old.ReadInteger(key, QStringLiteral("Provider"), Default);
-    if (provider > 0 && old.ReadInteger(key, QStringLiteral("Provider"), 999) == provider) {
-        SetProvider(Name, provider);
-        return provider;
+    if (old.ValueExists(key, QStringLiteral("Provider"))) {
+        const int provider = old.ReadInteger(key, QStringLiteral("Provider"), 0);
+        if (provider > 0) {
+            SetProvider(Name, provider);
+            return provider;
+        }
     }
     return result;
 }

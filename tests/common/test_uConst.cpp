@@ -29,18 +29,28 @@ TEST_F(ConstTest, EveryPictureKindNamesAnExistingSetting)
 
 TEST_F(ConstTest, FixedFoldersNeedThumbsFolderAndTheirSwitch)
 {
-    const TPictureKind *thumb = nullptr;
-    for (const TPictureKind &kind : PictureKinds())
-        if (QLatin1String(kind.artKind) == QLatin1String("ArtistThumb"))
-            thumb = &kind;
+    const TPictureKind *thumb = FindPictureKind(gdbMusic, QLatin1String("ArtistThumb"));
     ASSERT_NE(thumb, nullptr);
-    ThumbsFolder = QStringLiteral("/thumbs");
-    MusicArtist = false;
-    EXPECT_EQ(PictureFolder(*thumb), QString());
-    MusicArtist = true;
-    EXPECT_EQ(PictureFolder(*thumb), QStringLiteral("/thumbs/Music/Artists/"));
-    ThumbsFolder.clear();
-    EXPECT_EQ(PictureFolder(*thumb), QString());
+    EXPECT_EQ(FindPictureKind(gdbMusicAlbums, QLatin1String("ArtistThumb")), nullptr);
+    const struct {
+        const char *thumbs;
+        bool on;
+        const char *folder; // PictureFolder
+        const char *fixed;  // FixedPictureFolder, whatever the switch says
+    } cases[] = {
+        {"/thumbs", false, "", "/thumbs/Music/Artists/"},
+        {"/thumbs", true, "/thumbs/Music/Artists/", "/thumbs/Music/Artists/"},
+        {"/thumbs/", true, "/thumbs/Music/Artists/", "/thumbs/Music/Artists/"}, // one delimiter between
+        {"", true, "", ""},
+    };
+    for (const auto &c : cases) {
+        ThumbsFolder = QString::fromUtf8(c.thumbs);
+        MusicArtist = c.on;
+        EXPECT_EQ(PictureFolder(*thumb), QString::fromUtf8(c.folder)) << c.thumbs << " " << c.on;
+        EXPECT_EQ(FixedPictureFolder(*thumb), QString::fromUtf8(c.fixed)) << c.thumbs << " " << c.on;
+    }
+    // A kind with a folder setting has no fixed folder.
+    EXPECT_EQ(FixedPictureFolder(*FindPictureKind(gdbMusic, QLatin1String("ClearArt"))), QString());
 }
 
 } // namespace

@@ -255,6 +255,36 @@ TEST(FormatFileVersion, ReplacesTheFirstOccurrenceOfEachPlaceholder)
     Platform::SetExecutablePathForTesting(exe);
 }
 
+TEST(IsBackgroundFileOf, OnlyTheNamesTheProgramGivesAnArtistsBackgrounds)
+{
+    const struct {
+        const char *file;
+        const char *safe;
+        bool matches;
+    } cases[] = {
+        {"Air.jpg", "Air", true},
+        {"AIR (123).JPG", "Air", true},
+        {"air (0042).jpg", "AIR", true},
+        {"Air Supply (1).jpg", "Air", false},  // another artist whose name starts alike
+        {"Airbourne.jpg", "Air", false},
+        {"Air (Band) (2).jpg", "Air", false},  // ... and one with brackets of its own
+        {"Air (Band) (2).jpg", "Air (Band)", true},
+        {"Air (x).jpg", "Air", false},         // the id is digits only
+        {"Air ().jpg", "Air", false},
+        {"Air (1)x.jpg", "Air", false},
+        {"Air(1).jpg", "Air", false},
+        {"Air (1).png", "Air", false},
+        {"Air (1).jpg.part", "Air", false},
+        {"A.jpg", "A.jpg", false},             // the extension cannot be part of the name
+        {".jpg", "", false},                   // an empty name has no backgrounds at all
+        {"Air.jpg", "", false},
+        {"Air (1).jpg", "", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(IsBackgroundFileOf(QString::fromUtf8(c.file), QString::fromUtf8(c.safe)), c.matches)
+            << c.file << " of \"" << c.safe << '"';
+}
+
 TEST(MatchesMask, SetsRangesAndNegation)
 {
     EXPECT_TRUE(MatchesMask(QStringLiteral("Movie1.JPG"), QStringLiteral("movie[0-9].jpg")));

@@ -157,6 +157,7 @@ protected:
 
     // Stops the keyring daemon: it keeps its name on the bus and answers nothing.
     void FreezeKeyring() { ASSERT_EQ(::kill(pid_t(m_keyring->processId()), SIGSTOP), 0); }
+    void ThawKeyring() { ASSERT_EQ(::kill(pid_t(m_keyring->processId()), SIGCONT), 0); }
 
     static bool FileHolds(const QString &text) { return ReadFile(StorePath()).contains(text.toUtf8()); }
 
@@ -232,5 +233,43 @@ TEST_F(SecretServiceTest, StoreThatDoesNotAnswerCountsAsAbsent)
     EXPECT_LT(clock.elapsed(), 10000);
     EXPECT_EQ(ReadStore()->value(kAccount).toString(), ScrambleKey(QStringLiteral("changed-key")));
 }
+
+struct TUnknownKeyCase {
+    const char *situation;
+    const char *typed;      // what the user enters before the save; nullptr: nothing
+    const char *nextLoaded; // the key the next start finds
+};
+
+void PrintTo(const TUnknownKeyCase &c, std::ostream *out)
+{
+    *out << c.situation;
+}
+
+class UnknownKeyTest : public SecretServiceTest, public ::testing::WithParamInterface<TUnknownKeyCase> {};
+
+TEST_P(UnknownKeyTest, AKeyTheLoadCouldNotReadSurvivesTheSave)
+{
+    // The key lives in the store only; at this start the store does not answer.
+    const TUnknownKeyCase &c = GetParam();
+    ASSERT_EQ(StoreCredential(kAccount, QStringLiteral("store-key")), TCredentialStatus::Done);
+    FreezeKeyring();
+    LoadSettings();
+    ASSERT_EQ(PersonalAPIKey, QString());
+
+    if (c.typed)
+        PersonalAPIKey = QString::fromUtf8(c.typed);
+    ASSERT_TRUE(SaveSettings());
+    EXPECT_EQ(ReadStore()->contains(kAccount), c.typed != nullptr);
+
+    ThawKeyring();
+    ResetSettingsToDefaults();
+    LoadSettings();
+    EXPECT_EQ(PersonalAPIKey, QString::fromUtf8(c.nextLoaded));
+    EXPECT_EQ(ReadCredential(kAccount).secret, QString::fromUtf8(c.nextLoaded));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnknownKeyTest,
+                         ::testing::Values(TUnknownKeyCase{"left as loaded", nullptr, "store-key"},
+                                           TUnknownKeyCase{"typed meanwhile", "typed-key", "typed-key"}));
 
 } // namespace

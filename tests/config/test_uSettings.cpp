@@ -58,12 +58,14 @@ TEST_F(SettingsTest, FirstSaveWritesEveryValueOfTheTable)
     LoadSettings();
     ASSERT_TRUE(SaveSettings());
 
+    // Except the personal key: without a credential store and without a
+    // value in the file the load did not learn it, so there is nothing to save.
     const auto store = ReadStore();
     const QStringList keys = store->allKeys();
     for (const TSettingRow &row : SettingsTable())
-        EXPECT_TRUE(keys.contains(QLatin1String(row.name))) << row.name;
+        EXPECT_EQ(keys.contains(QLatin1String(row.name)), row.kind != TSettingKind::Secret) << row.name;
     EXPECT_EQ(store->value(QStringLiteral("Version")).toString(), SettingsVersion());
-    EXPECT_EQ(keys.size(), qsizetype(SettingsTable().size()) + 1);
+    EXPECT_EQ(keys.size(), qsizetype(SettingsTable().size()));
 }
 
 TEST_F(SettingsTest, FlagsAreSavedAsOneAndZero)
@@ -404,6 +406,48 @@ TEST_F(SettingsTest, PersonalKeyIsStoredScrambledWithoutACredentialStore)
 
     ExpectLogWithout(key);
 }
+
+struct TKeySaveCase {
+    const char *situation;
+    const char *inFile;  // the scrambled value's plain text in the file at the load; nullptr: none
+    const char *typed;   // what the user enters before the save; nullptr: nothing
+    const char *saved;   // the plain text the file holds after the save; nullptr: none
+};
+
+void PrintTo(const TKeySaveCase &c, std::ostream *out)
+{
+    *out << c.situation;
+}
+
+class KeySaveTest : public SettingsFixture, public ::testing::WithParamInterface<TKeySaveCase> {};
+
+// Without a credential store the file is the only place the program can read
+// the key from; where it held none, the key may still sit in a store that
+// answers at another time, and an empty value written now would win over it.
+TEST_P(KeySaveTest, WithoutAStoreOnlyAKnownOrTypedKeyIsSaved)
+{
+    const TKeySaveCase &c = GetParam();
+    if (c.inFile)
+        WriteStore(QStringLiteral("[General]\nPersonalAPIKey=") + ScrambleKey(QString::fromUtf8(c.inFile))
+                   + QLatin1Char('\n'));
+    LoadSettings();
+    if (c.typed)
+        PersonalAPIKey = QString::fromUtf8(c.typed);
+    ASSERT_TRUE(SaveSettings());
+
+    const auto store = ReadStore();
+    ASSERT_EQ(store->contains(QStringLiteral("PersonalAPIKey")), c.saved != nullptr);
+    if (c.saved) {
+        EXPECT_EQ(UnscrambleKey(store->value(QStringLiteral("PersonalAPIKey")).toString()), QString::fromUtf8(c.saved));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KeySaveTest,
+    ::testing::Values(TKeySaveCase{"never learnt, left alone", nullptr, nullptr, nullptr},
+                      TKeySaveCase{"never learnt, typed", nullptr, "typed-key", "typed-key"},
+                      TKeySaveCase{"read from the file, cleared", "file-key", "", ""},
+                      TKeySaveCase{"read from the file, kept", "file-key", nullptr, "file-key"}));
 
 TEST_F(SettingsTest, StartupLoadsTheSettingsBeforeTheLogStarts)
 {

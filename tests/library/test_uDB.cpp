@@ -10,6 +10,7 @@
 #include "library/uReaderTest.h"
 #include "store/uFakeCDRecords.h"
 #include "store/uMusic.h"
+#include "store/uQuorDB.h"
 #include "store/uTMDB.h"
 
 #include <QDir>
@@ -359,7 +360,7 @@ TEST_F(DBReaderTest, ArtistsFromTheMusicDatabase)
     MusicFolder = Dir(QStringLiteral("art/music/clearart"));
     MusicFolderBackground = Dir(QStringLiteral("art/music/backgrounds")) + QStringLiteral("/");
     PlacePicture(MusicFolder + QStringLiteral("/Coldplay.png"));
-    for (const char *file : {"Coldplay1.jpg", "coldplay 2.JPG", "Coldplay.png", "Madonna.jpg", "Didone.txt"})
+    for (const char *file : {"Coldplay (1).jpg", "coldplay (2).JPG", "Coldplay.png", "Madonna.jpg", "Didone.txt"})
         PlacePicture(MusicFolderBackground + QString::fromUtf8(file));
 
     const QString ok = QStringLiteral("OK"), missing = QStringLiteral("-"), d = QStringLiteral("D");
@@ -380,6 +381,32 @@ TEST_F(DBReaderTest, ArtistsFromTheMusicDatabase)
         EXPECT_TRUE(LoadDBItems(gdbMusic, list, TReadPass::First)) << c.situation;
         EXPECT_EQ(Sorted(Items(list)), c.expected) << c.situation;
     }
+}
+
+TEST_F(DBReaderTest, BackgroundCountTakesOnlyTheArtistsOwnPictures)
+{
+    TMusicDB db(DB(QStringLiteral("MusicDatabaseV13.db3")));
+    // The last name passes the database's blank test (its trim knows only
+    // spaces) and is empty once read.
+    for (const char *name : {"Air", "Air Supply", "Airbourne", "Air (Band)", "\t\u00a0"})
+        db.AddAlbumArtist(QString::fromUtf8(name));
+    db.Close();
+    Music = true;
+    MusicDB = db.Path();
+    MusicMVC = false;
+    MusicFolderBackground = Dir(QStringLiteral("art/music/backgrounds")) + QStringLiteral("/bg_");
+    for (const char *file : {"bg_Air.jpg", "BG_AIR (123).JPG", "bg_Air (x).jpg", "bg_Air Supply (1).jpg",
+                             "bg_Airbourne.jpg", "bg_Air (Band) (2).jpg", "Air (7).jpg", "bg_.jpg"})
+        PlacePicture(Dir(QStringLiteral("art/music/backgrounds")) + QLatin1Char('/') + QString::fromUtf8(file));
+
+    TItemList list;
+    ASSERT_TRUE(LoadDBItems(gdbMusic, list, TReadPass::First));
+    const QStringList expected = {QStringLiteral(": 0"), QStringLiteral("Air: 2"), QStringLiteral("Air (Band): 1"),
+                                  QStringLiteral("Air Supply: 1"), QStringLiteral("Airbourne: 1")};
+    QStringList counts;
+    for (const TDBData &item : Sorted(Items(list)))
+        counts.append(item.Name + QStringLiteral(": ") + item.HFA);
+    EXPECT_EQ(counts.join(QStringLiteral(", ")).toStdString(), expected.join(QStringLiteral(", ")).toStdString());
 }
 
 TEST_F(DBReaderTest, AlbumsFromTracks)
@@ -521,6 +548,40 @@ TEST_F(DBReaderTest, MvCentralAddsArtistsAndAlbumsNotYetListed)
          .Add = QStringLiteral("Muse|Absolution"), .Year = QStringLiteral("2003")},
     };
     EXPECT_EQ(Sorted(Items(albums)), expectedAlbums);
+}
+
+TEST_F(DBReaderTest, AddPassLooksNothingUpForNamesAlreadyListed)
+{
+    TMusicDB music(DB(QStringLiteral("MusicDatabaseV13.db3")));
+    music.AddAlbumArtist(QStringLiteral("Coldplay"));
+    music.Close();
+    TMvCentralDB mvc(DB(QStringLiteral("mvCentral.db3")));
+    mvc.AddArtist(QStringLiteral("COLDPLAY "));
+    mvc.AddArtist(QStringLiteral("Muse"));
+    mvc.Close();
+    Music = true;
+    MusicDB = music.Path();
+    MusicMVC = false;
+    MusicMVCDB = mvc.Path();
+
+    // Every visit to the local store fails and leaves an error line: the
+    // store cannot be read, and the old id file sends every name it holds
+    // there (an id that short is never copied over, so it goes on doing so).
+    WriteFile(OldDataFile(QStringLiteral(".martistid")), "[coldplay]\r\nMID=42\r\n[muse]\r\nMID=43\r\n");
+    WriteFile(DBFileName, "no database");
+    const auto storeErrors = [this] { return Logged().filter(QStringLiteral("E Open ") + DBFileName).size(); };
+
+    TItemList artists;
+    ASSERT_TRUE(LoadDBItems(gdbMusic, artists, TReadPass::First));
+    const qsizetype firstPass = storeErrors();
+    ASSERT_EQ(firstPass, 2) << "the ids of the whole table, then Coldplay's";
+    EXPECT_TRUE(LoadDBItems(gdbMusic, artists, TReadPass::Add));
+    EXPECT_EQ(storeErrors() - firstPass, 2) << "the ids of the whole table, then Muse's; none for COLDPLAY";
+    const std::vector<TDBData> expected = {
+        {.ID = QStringLiteral("42"), .Name = QStringLiteral("Coldplay")},
+        {.ID = QStringLiteral("43"), .Name = QStringLiteral("Muse")},
+    };
+    EXPECT_EQ(Items(artists), expected);
 }
 
 TEST_F(DBReaderTest, MyVideoAddsMoviesAndCollectionsToMovingPictures)
@@ -710,6 +771,59 @@ TEST_F(DBReaderTest, ValuesFromTheLocalStore)
     Youtube = false;
     EXPECT_TRUE(LoadDBItems(gdbMusic, artists, TReadPass::First));
     EXPECT_EQ(artists.Item(1).HYT, QString());
+}
+
+TEST_F(DBReaderTest, OldIdFilesStillFeedTheReadAndMoveIntoTheStore)
+{
+    TMusicDB music(DB(QStringLiteral("MusicDatabaseV13.db3")));
+    for (const char *artist : {"Coldplay", "Madonna", "Dido"})
+        music.AddAlbumArtist(QString::fromUtf8(artist));
+    music.Close();
+    TMovingPicturesDB mp(DB(QStringLiteral("movingpictures.db3")));
+    TMPMovie movie;
+    movie.imdb = QStringLiteral("tt0078748");
+    movie.title = QStringLiteral("Alien");
+    movie.collections = {QStringLiteral("Star Wars"), QStringLiteral("Alien Collection"), QStringLiteral("Heat")};
+    mp.AddMovie(movie);
+    mp.Close();
+    Music = MoviesCollections = true;
+    MusicMVC = false;
+    MusicDB = music.Path();
+    MoviesDB = mp.Path();
+
+    // The database knows one name of each kind; the old files know another,
+    // and an older value of the first, which the database's value overrides.
+    const QString coldplayId = QStringLiteral("cc197bad-dc9c-440d-a5b5-d52ba2e14234");
+    const QString madonnaId = QStringLiteral("79239441-bfd5-4981-a70c-55c3f15c1287");
+    SetMID(QStringLiteral("Coldplay"), coldplayId, gdbMusic);
+    SetTMDBID(QStringLiteral("Star Wars"), QStringLiteral("10"));
+    WriteFile(OldDataFile(QStringLiteral(".martistid")),
+              "[coldplay]\r\nMID=0383dadf-2a4e-4d10-a46a-e9e041da8eb3\r\n[madonna]\r\nMID=" + madonnaId.toLatin1()
+                  + "\r\n");
+    WriteFile(OldDataFile(QStringLiteral(".tmdbid")), "[star wars]\r\nTMDBID=99\r\n[alien collection]\r\nTMDBID=8091\r\n");
+
+    TItemList artists, collections;
+    ASSERT_TRUE(LoadDBItems(gdbMusic, artists, TReadPass::First));
+    const std::vector<TDBData> expectedArtists = {
+        {.ID = coldplayId, .Name = QStringLiteral("Coldplay")},
+        {.ID = QStringLiteral("3"), .Name = QStringLiteral("Dido")},
+        {.ID = madonnaId, .Name = QStringLiteral("Madonna")},
+    };
+    EXPECT_EQ(Sorted(Items(artists)), expectedArtists);
+    ASSERT_TRUE(LoadDBItems(gdbMoviesCollections, collections, TReadPass::First));
+    const std::vector<TDBData> expectedCollections = {
+        {.ID = QStringLiteral("-"), .Name = QStringLiteral("Alien Collection"), .Add = QStringLiteral("8091")},
+        {.ID = QStringLiteral("-"), .Name = QStringLiteral("Heat")},
+        {.ID = QStringLiteral("-"), .Name = QStringLiteral("Star Wars"), .Add = QStringLiteral("10")},
+    };
+    EXPECT_EQ(Sorted(Items(collections)), expectedCollections);
+
+    // What only the old files knew is in the store now.
+    EXPECT_EQ(DBSelectAll(QStringLiteral("Artists"), QStringLiteral("Artist"), QStringLiteral("MID")),
+              (QHash<QString, QString>{{QStringLiteral("coldplay"), coldplayId}, {QStringLiteral("madonna"), madonnaId}}));
+    EXPECT_EQ(DBSelectAll(QStringLiteral("TMDB"), QStringLiteral("Name"), QStringLiteral("TMDBID")),
+              (QHash<QString, QString>{{QStringLiteral("star wars"), QStringLiteral("10")},
+                                       {QStringLiteral("alien collection"), QStringLiteral("8091")}}));
 }
 
 // ---------------------------------------------------------------------------

@@ -172,6 +172,22 @@ TEST_F(MusicTest, DeleteMusicPicturesOfAnArtist)
     ExpectDeletes(gone, kept, QStringLiteral("Music.MID: "), [&artist] { DeleteMusicPictures(artist, gdbMusic); });
 }
 
+TEST_F(MusicTest, OnlyTheArtistsOwnBackgroundsAreDeleted)
+{
+    MusicFolderBackground = Path(QStringLiteral("fanart/"));
+    const QStringList airs{QStringLiteral("fanart/AIR (123).JPG"), QStringLiteral("fanart/Air.jpg")};
+    const QStringList others{QStringLiteral("fanart/Air Supply (1).jpg"), QStringLiteral("fanart/Airbourne.jpg"),
+                             QStringLiteral("fanart/Air (Band) (2).jpg"), QStringLiteral("fanart/Air (x).jpg"),
+                             QStringLiteral("fanart/Air.jpg.bak")};
+    TDBData artist;
+    // Blank once trimmed, so its safe name is empty: it owns nothing.
+    artist.Name = QStringLiteral("\t\u00a0 ");
+    ExpectDeletes({}, airs + others, QStringLiteral("Music.MID: "), [&artist] { DeleteMusicPictures(artist, gdbMusic); });
+
+    artist.Name = QStringLiteral("Air");
+    ExpectDeletes(airs, others, QStringLiteral("Music.MID: "), [&artist] { DeleteMusicPictures(artist, gdbMusic); });
+}
+
 TEST_F(MusicTest, DeleteMusicPicturesOfAThreeDiscAlbum)
 {
     MusicFolderAlbums = Path(QStringLiteral("cdart"));

@@ -5,6 +5,7 @@
 #include "config/uSettings.h"
 #include "store/uFakeCDRecords.h"
 #include "store/uMusic.h"
+#include "store/uTMDB.h"
 
 using namespace QuorTest;
 
@@ -103,6 +104,48 @@ TEST_F(StoreLookupTest, FakeCDLookupAnswersLikeHasFakeCD)
             EXPECT_EQ(HasFakeCD(QString::fromUtf8(c.key), gdbMusicAlbums), ignore && c.expected) << c.key;
         }
     }
+}
+
+TEST_F(StoreLookupTest, TMDBLookupAnswersLikeGetTMDBIDAndCarriesOldIdsOver)
+{
+    SetTMDBID(QStringLiteral("Star Wars"), QStringLiteral("10"));
+    WriteOldFile(QStringLiteral(".tmdbid"),
+                 "[star wars]\r\nTMDBID=99\r\n[alien collection]\r\nTMDBID=8091\r\nPoster=/alien.jpg\r\n");
+    const TTMDBLookup lookup;
+    const struct {
+        const char *name;
+        const char *expected;
+    } cases[] = {{" STAR WARS", "10"}, {"Alien Collection", "8091"}, {"Heat", "-"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(lookup.ID(QString::fromUtf8(c.name), QStringLiteral("-")), QString::fromUtf8(c.expected)) << c.name;
+    EXPECT_EQ(Query(QStringLiteral("SELECT Name, TMDBID, Poster FROM TMDB ORDER BY 1;")),
+              QStringList({QStringLiteral("alien collection|8091|/alien.jpg"), QStringLiteral("star wars|10|<null>")}));
+}
+
+TEST_F(StoreLookupTest, NamesNoStoreKnowsAreAnsweredWithoutTheDatabase)
+{
+    // Old files exist, but hold other names.
+    SetMID(QStringLiteral("abba"), cId1, gdbMusic);
+    WriteOldFile(QStringLiteral(".martistid"), "[dido]\r\nMID=" + cOldId.toLatin1() + "\r\nDownload=1\r\n");
+    WriteOldFile(QStringLiteral(".fakecd"), "[FakeCD]\r\nold album=1\r\n");
+    WriteOldFile(QStringLiteral(".tmdbid"), "[alien collection]\r\nTMDBID=8091\r\n");
+    FakeCDIgnore = true;
+    const TMusicLookup music(gdbMusic);
+    ASSERT_TRUE(music.Download(QStringLiteral("abba"), true)); // reads the flags
+    const TFakeCDLookup fakeCDs(gdbMusicAlbums);
+    const TTMDBLookup tmdb;
+
+    // From here on any visit to the database fails, and says so in the log.
+    WriteFile(DBFileName, "no database");
+    const qsizetype before = Log().size();
+    for (int i = 0; i < 3; ++i) {
+        const QString name = QStringLiteral("nobody %1").arg(i);
+        EXPECT_EQ(music.MID(name, QStringLiteral("-")), QStringLiteral("-"));
+        EXPECT_FALSE(music.Download(name, false));
+        EXPECT_FALSE(fakeCDs.Has(name));
+        EXPECT_EQ(tmdb.ID(name, QStringLiteral("-")), QStringLiteral("-"));
+    }
+    EXPECT_EQ(Log().mid(before), QStringList());
 }
 
 } // namespace

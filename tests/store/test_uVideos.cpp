@@ -96,6 +96,16 @@ TEST_F(VideosTest, OldVideoValuesMoveOverOnFirstLookUp)
     EXPECT_EQ(Videos().size(), 1);
 }
 
+TEST_F(VideosTest, AStoredEmptyVideoIdMovesOverAndAMissingProviderDoesNot)
+{
+    WriteOldFile(QStringLiteral(".video"), "[dido - white flag]\r\nYoutube=\r\n[abba - waterloo]\r\nYoutube=v1\r\n");
+    EXPECT_EQ(GetVideoID(QStringLiteral("Dido - White Flag")), QString());
+    EXPECT_EQ(GetProvider(QStringLiteral("Dido - White Flag"), 999), 0) << "the new row's own value";
+    EXPECT_EQ(GetVideoID(QStringLiteral("Abba - Waterloo")), QStringLiteral("v1"));
+    EXPECT_EQ(Videos(), (QStringList{QStringLiteral("dido - white flag||0"), QStringLiteral("abba - waterloo|v1|0")}));
+    EXPECT_EQ(GetProvider(QStringLiteral("nobody - nothing"), 999), 999);
+}
+
 TEST_F(VideosTest, WithoutTheDatabaseAnAttemptIsNotRecorded)
 {
     ASSERT_TRUE(QFile::remove(DBFileName));
