@@ -53,6 +53,20 @@ QString xdgRuntimeFolder()
     return QString();
 }
 
+// The login session's runtime folder when XDG_RUNTIME_DIR is not set (a cron
+// job): the same folder a desktop session of the user has as XDG_RUNTIME_DIR,
+// so a scheduled copy meets an interactive one instead of running beside it.
+// Tests point QUORTOOLS_RUN_USER_BASE at a folder of their own.
+QString loginRuntimeFolder()
+{
+    QString base = qEnvironmentVariable("QUORTOOLS_RUN_USER_BASE");
+    if (base.isEmpty())
+        base = QStringLiteral("/run/user");
+    const QString folder = base + QLatin1Char('/') + QString::number(::getuid());
+    const QByteArray native = QFile::encodeName(folder);
+    return isPrivateFolder(native) && ::access(native.constData(), W_OK) == 0 ? folder : QString();
+}
+
 QString tempFolder()
 {
     return privateFolder(QDir::tempPath() + QStringLiteral("/quortools-") + QString::number(::getuid()));
@@ -76,7 +90,7 @@ QString cacheFolder()
 // Where the lock and the socket may lie, in the order they are tried.  Every
 // copy walks the same order, so copies started alike meet in the same folder.
 using TFolderSource = QString (*)();
-constexpr TFolderSource kFolderSources[] = {xdgRuntimeFolder, tempFolder, cacheFolder};
+constexpr TFolderSource kFolderSources[] = {xdgRuntimeFolder, loginRuntimeFolder, tempFolder, cacheFolder};
 
 // The folder Acquire settled on; empty when it found none.  Until Acquire has
 // run, the first usable folder.

@@ -22,6 +22,7 @@ namespace {
 
 enum class TFolders {
     Runtime,   // a private XDG_RUNTIME_DIR
+    Login,     // no XDG_RUNTIME_DIR (a cron job), but the login session's runtime folder exists
     TempTaken, // no XDG_RUNTIME_DIR; "quortools-<uid>" in the temporary folder is open to everyone
     None,      // as before, and the cache folder cannot be made either
 };
@@ -79,7 +80,13 @@ TEST_P(SingleInstanceTest, OnlyAHeldLockMakesASecondCopy)
     const QString temp = Path(QStringLiteral("tmp"));
     ASSERT_TRUE(QDir().mkpath(temp));
     env.insert(QStringLiteral("TMPDIR"), temp);
-    if (c.folders != TFolders::Runtime) {
+    if (c.folders == TFolders::Login) {
+        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        const QString session = Path(QStringLiteral("run/user/")) + QString::number(::getuid());
+        ASSERT_TRUE(QDir().mkpath(session));
+        ASSERT_TRUE(QFile::setPermissions(session, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        env.insert(QStringLiteral("QUORTOOLS_RUN_USER_BASE"), Path(QStringLiteral("run/user")));
+    } else if (c.folders != TFolders::Runtime) {
         env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
         // Taken before this user came: a folder anyone may write into.
         const QString taken = temp + QStringLiteral("/quortools-") + QString::number(::getuid());
@@ -110,7 +117,8 @@ TEST_P(SingleInstanceTest, OnlyAHeldLockMakesASecondCopy)
     EXPECT_EQ(NextLine(first), QStringLiteral("got /auto"));
     ASSERT_TRUE(second->waitForFinished(10000));
     EXPECT_EQ(second->exitCode(), 0);
-    const QString folder = Path(QString::fromUtf8(c.lockFolder));
+    const QString folder =
+        Path(QString::fromUtf8(c.lockFolder).replace(QStringLiteral("<uid>"), QString::number(::getuid())));
     EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.lock")}, QDir::Files).size(), 1) << c.lockFolder;
     EXPECT_EQ(QFileInfo(folder).permissions() & 0x0077, 0) << "open to others";
 }
@@ -119,6 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SingleInstanceTest,
     ::testing::Values(
         TInstanceCase{"private runtime folder", TFolders::Runtime, "runtime", "second delivered"},
+        // A scheduled copy without a session environment meets the desktop's copy.
+        TInstanceCase{"login session's runtime folder", TFolders::Login, "run/user/<uid>", "second delivered"},
         TInstanceCase{"temporary folder of someone else: the cache folder instead", TFolders::TempTaken,
                       "cache/quortools", "second delivered"},
         // Nothing takes a lock: both copies run rather than one ending unseen.
