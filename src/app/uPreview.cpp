@@ -119,9 +119,11 @@ QStringList PreviewFiles(TListTree tree, const TDBData &item)
             const qsizetype bar = item.Add.indexOf(QLatin1Char('|'));
             const QString artist = bar < 0 ? item.Add : item.Add.left(bar);
             const QString album = bar < 0 ? QString() : item.Add.mid(bar + 1);
-            const QString separator = QDir::separator();
-            files.Add(ThumbsFolder, QStringLiteral("Music") + separator + QStringLiteral("Albums") + separator
-                                        + safe(artist) + QLatin1Char('-') + safe(album) + QStringLiteral("L.jpg"));
+            // The cover's state is shown whatever MusicAlbumCover says, so its
+            // folder is the fixed one, as the reader takes it.
+            if (const TPictureKind *covers = FindPictureKind(gdbMusicAlbums, QLatin1String("AlbumCover")))
+                files.Add(FixedPictureFolder(*covers),
+                          safe(artist) + QLatin1Char('-') + safe(album) + QStringLiteral("L.jpg"));
         }
         break;
     }
