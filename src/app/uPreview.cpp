@@ -4,7 +4,6 @@
 #include "common/uTools.h"
 #include "config/uSettings.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 namespace {
