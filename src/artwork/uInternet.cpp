@@ -20,6 +20,8 @@
 #include <functional>
 #include <limits>
 
+bool NewArtistBackdrops = false;
+
 namespace {
 
 const QByteArray kUserAgent = QByteArrayLiteral("Mozilla/4.0 (compatible; MSIE 8.0; Win32; ru-RU)");

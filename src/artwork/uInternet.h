@@ -252,6 +252,15 @@ QString ArtEntryURL(const QString &entry);
 QString ArtEntryID(const QString &entry);
 
 // ---------------------------------------------------------------------------
+// Music artwork runs
+
+// Set when an artist run of the download job saved at least one background;
+// cleared at the start of every artist run.  The thumbs cleaner skips the
+// fan-art handler's folders while it is set, so that pictures the handler has
+// not indexed yet are not taken for unused ones.
+extern bool NewArtistBackdrops;
+
+// ---------------------------------------------------------------------------
 // Saving pictures
 
 // Where a job shows a picture state: a field of a list record, or a state the
