@@ -232,7 +232,10 @@ struct TfrmSettings::TGrid {
         auto *edit = new QLineEdit;
         edit->setObjectName(QString::fromLatin1(name));
         edit->setProperty("tag", tag);
-        Add(caption, edit);
+        if (caption.isEmpty())
+            Under(edit);
+        else
+            Add(caption, edit, button == TFieldButton::None ? 2 : 1);
         if (button != TFieldButton::None)
             layout->addWidget(form->chooserButton(edit, int(button), tag), row - 1, 2);
         if (button != TFieldButton::None || tag != 0) {
@@ -251,15 +254,27 @@ struct TfrmSettings::TGrid {
         return edit;
     }
 
-    void Add(const QString &caption, QWidget *widget)
+    // A row: the caption, then `widget` over `columns` columns.
+    void Add(const QString &caption, QWidget *widget, int columns = 2)
     {
-        if (!caption.isEmpty())
-            layout->addWidget(new QLabel(caption), row, 0);
-        layout->addWidget(widget, row, caption.isEmpty() ? 0 : 1, 1, caption.isEmpty() ? 3 : 1);
+        layout->addWidget(new QLabel(caption), row, 0);
+        layout->addWidget(widget, row, 1, 1, columns);
         ++row;
     }
 
-    void Add(QWidget *widget) { Add(QString(), widget); }
+    // A row of its own, from the left edge.
+    void Add(QWidget *widget)
+    {
+        layout->addWidget(widget, row, 0, 1, 3);
+        ++row;
+    }
+
+    // A row below the fields, without a caption of its own.
+    void Under(QWidget *widget)
+    {
+        layout->addWidget(widget, row, 1, 1, 2);
+        ++row;
+    }
 };
 
 QToolButton *TfrmSettings::chooserButton(QLineEdit *edit, int kind, int tag)
@@ -341,7 +356,8 @@ void TfrmSettings::fitToScreen()
         content = content.expandedTo(static_cast<QScrollArea *>(Pages->widget(page))->widget()->sizeHint());
     const int frame = 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
     const QMargins margins = layout()->contentsMargins();
-    QSize wanted = content
+    // Wide enough for paths where the screen allows it.
+    QSize wanted = content.expandedTo(QSize(1180, 0))
                    + QSize(margins.left() + margins.right() + frame + 4,
                            margins.top() + margins.bottom() + frame + 4 + Pages->tabBar()->sizeHint().height()
                                + layout()->spacing() + findChild<QDialogButtonBox *>()->sizeHint().height());
@@ -446,7 +462,7 @@ void TfrmSettings::buildFanartPage()
     all->setText(QStringLiteral("All"));
     all->setToolTip(QStringLiteral("Download All"));
     connect(all, &QToolButton::clicked, this, [count] { count->setText(QStringLiteral("-1")); }); // edtMusicFACountRightButtonClick
-    u.Add(QStringLiteral("Backgrounds, at most:"), row({count, all}));
+    u.Under(row({new QLabel(QStringLiteral("At most")), count, new QLabel(QStringLiteral("per artist")), all}));
     u.Add(row({check("cbMusicArtist", QStringLiteral("Download Artists thumbs -->"))}));
     u.Shown(QStringLiteral("Artist thumbs:"), "edtArtistThumbFolder", 43);
     u.Field(QStringLiteral("Album CDArt:"), "edtMusicAlbumFolder", TFieldButton::Folder, 31);
@@ -662,9 +678,9 @@ void TfrmSettings::buildAutomationPage()
     TGrid u(this, music);
     u.Add(check("cbaMusic", QStringLiteral("Process")));
     u.Add(QStringLiteral("Artists:"), choice("rgaMusicArtist"));
-    u.Add(QString(), check("cbaMusicArtistClear", QStringLiteral("Clear")));
+    u.Under(check("cbaMusicArtistClear", QStringLiteral("Clear")));
     u.Add(QStringLiteral("Albums:"), choice("rgaMusicAlbums"));
-    u.Add(QString(), check("cbaMusicAlbumsClear", QStringLiteral("Clear")));
+    u.Under(check("cbaMusicAlbumsClear", QStringLiteral("Clear")));
     u.Add(check("cbaYoutube", QStringLiteral("Youtube")));
     grid->addWidget(music, 0, 2, 2, 1);
     grid->addWidget(kind(QStringLiteral("Movies (Collections)"), "cbaMoviesCollections", "rgaMoviesCollections",
@@ -798,9 +814,9 @@ void TfrmSettings::buildGlobalPage()
     a.Add(note(QStringLiteral("fanart.tv passes new pictures to programs after a delay. With your own personal key "
                               "the delay is shorter, so new artwork reaches you sooner. The key is kept in the "
                               "system's credential store.")));
-    grid->addWidget(api, 2, 2);
+    grid->addWidget(api, 3, 0, 1, 3);
 
-    grid->setRowStretch(3, 1);
+    grid->setRowStretch(4, 1);
     for (int column = 0; column < 3; ++column)
         grid->setColumnStretch(column, 1);
 }
@@ -814,8 +830,11 @@ void TfrmSettings::buildServicesPage()
         const char *caption;
     };
     // A field per value; empty, it shows the default, which its button restores.
-    const auto fields = [this](QGroupBox *box, std::initializer_list<TServiceRow> rows) {
+    // The captions of the three groups line up.
+    const int captionWidth = fontMetrics().horizontalAdvance(QStringLiteral("Last.fm web site:")) + 8;
+    const auto fields = [this, captionWidth](QGroupBox *box, std::initializer_list<TServiceRow> rows) {
         TGrid grid(this, box);
+        grid.layout->setColumnMinimumWidth(0, captionWidth);
         for (const TServiceRow &service : rows) {
             QLineEdit *edit = grid.Field(QString::fromUtf8(service.caption), service.control);
             const TSettingControl *shows = FindSettingControl(QLatin1String(service.control));

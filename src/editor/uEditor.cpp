@@ -63,8 +63,9 @@ TfrmEditor::TfrmEditor(QWidget *parent)
         if (section == cIDColumn && (size < 150 || size > 300))
             header->resizeSection(section, std::clamp(size, 150, 300));
     });
+    // "Youtube": 50 pixels, or what its caption needs with a larger font
     header->setSectionResizeMode(cYoutubeColumn, QHeaderView::Fixed);
-    header->resizeSection(cYoutubeColumn, 50);
+    header->resizeSection(cYoutubeColumn, std::max(50, fontMetrics().horizontalAdvance(QStringLiteral("Youtube")) + 16));
     connect(EditorTree, &QAbstractItemView::clicked, this, &TfrmEditor::EditorTreeColumnClick);
 
     EditorPopupMenu = new QMenu(this);
