@@ -26,15 +26,6 @@ namespace {
 class SettingsCommandTest : public TLoggedTest
 {
 protected:
-    std::unique_ptr<TfrmMain> Create()
-    {
-        auto window = std::make_unique<TfrmMain>();
-        window->resize(1000, 600);
-        window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        return window;
-    }
-
     static QString StorePath()
     {
         return qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/zkw Programs/Quor Tools.conf");
@@ -73,7 +64,7 @@ TEST_F(SettingsCommandTest, CancelSavesNothingLogsNothingAndReadsNothing)
 {
     Series = true;
     SeriesDB = Path(QStringLiteral("mc/TVSeriesDatabase4.db3"));
-    const auto window = Create();
+    const auto window = ShowMainWindow();
     WriteSeries(); // after the window read its lists
     const QByteArray stored = ReadFile(StorePath());
     const QStringList logged = FileLines();
@@ -95,7 +86,7 @@ TEST_F(SettingsCommandTest, OKSavesLogsRestartsTheLogAndReadsTheListsAnew)
 {
     SeriesDB = Path(QStringLiteral("mc/TVSeriesDatabase4.db3"));
     WriteSeries();
-    const auto window = Create(); // nothing switched on: the welcome tab
+    const auto window = ShowMainWindow(); // nothing switched on: the welcome tab
     ASSERT_TRUE(window->Pages->isTabVisible(cTabWellcome));
     EXPECT_TRUE(window->actSettings->isEnabled());
     AnswerSettings(
@@ -138,7 +129,7 @@ TEST_F(SettingsCommandTest, OKWhileMonitoringChangesOnlyTheTimerInterval)
 {
     Series = true;
     SeriesDB = Path(QStringLiteral("mc/TVSeriesDatabase4.db3"));
-    const auto window = Create();
+    const auto window = ShowMainWindow();
     window->TimerMonitor->Start(MonitorInt);
     WriteSeries();
     AnswerSettings([](TfrmSettings &dialog) { dialog.SetControlText(QStringLiteral("sedtInterval"), QStringLiteral("15")); },

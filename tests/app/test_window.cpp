@@ -65,14 +65,7 @@ protected:
     }
 
     // The window as the program creates it, shown.
-    std::unique_ptr<TfrmMain> Create()
-    {
-        auto window = std::make_unique<TfrmMain>();
-        window->resize(1000, 600);
-        window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        return window;
-    }
+    std::unique_ptr<TfrmMain> Create() { return ShowMainWindow(); }
 
     static void SwitchEverythingOn()
     {

@@ -316,11 +316,7 @@ TEST_F(SettingsDialogTest, FillWithEmptyGlobalFoldersChangesNothing)
 
 TEST_F(SettingsDialogTest, FillProposesTheBundledDiscMakerForAnEmptyProgramField)
 {
-#ifdef Q_OS_WIN
-    const QString maker = ProgramFolder() + QStringLiteral("/QuorFakeCD.exe");
-#else
-    const QString maker = ProgramFolder() + QStringLiteral("/QuorFakeCD");
-#endif
+    const QString maker = BundledDiscMakerPath(ProgramFolder());
     WriteFile(maker, "#!/bin/sh\nexit 0\n");
     QFile::setPermissions(maker, QFile::permissions(maker) | QFile::ExeOwner);
     const struct {

@@ -172,11 +172,7 @@ TEST_F(ProposalsTest, FolderBelowTheProgramBecomesRelative)
 
 TEST_F(ProposalsTest, TheBundledDiscMakerIsProposedOnlyWhenItIsThere)
 {
-#ifdef Q_OS_WIN
-    const QString maker = ProgramFolder() + QStringLiteral("/QuorFakeCD.exe");
-#else
-    const QString maker = ProgramFolder() + QStringLiteral("/QuorFakeCD");
-#endif
+    const QString maker = BundledDiscMakerPath(ProgramFolder());
     EXPECT_EQ(BundledFakeCDProgram(), QString());
     WriteFile(maker, "#!/bin/sh\nexit 0\n");
 #ifndef Q_OS_WIN
