@@ -1116,14 +1116,8 @@ void TfrmSettings::edtDBRightButtonClick(int tag)
 void TfrmSettings::edtProgramRightButtonClick(int tag)
 {
     QLineEdit *target = field(tag == cYoutubeProgramTag ? "edtYoutubeProgram" : "edtFakeCDProgram");
-#ifdef Q_OS_WIN
-    const QString filter = QStringLiteral("Executable files (*.exe *.cmd)");
-#else
-    // Programs on Linux carry no extension; any file may be one.
-    const QString filter = QStringLiteral("Programs (*)");
-#endif
-    const QString chosen =
-        QFileDialog::getOpenFileName(this, QStringLiteral("Выберите файл..."), QFileInfo(target->text()).path(), filter);
+    const QString chosen = QFileDialog::getOpenFileName(this, QStringLiteral("Выберите файл..."),
+                                                        QFileInfo(target->text()).path(), ProgramFileFilter());
     if (!chosen.isEmpty())
         target->setText(QDir::toNativeSeparators(chosen));
 }

@@ -15,9 +15,11 @@ namespace {
 #ifdef Q_OS_WIN
 constexpr Qt::CaseSensitivity kPathCase = Qt::CaseInsensitive;
 const QString cFakeCDProgramName = QStringLiteral("QuorFakeCD.exe");
+const QString cProgramFilter = QStringLiteral("Executable files (*.exe *.cmd)");
 #else
 constexpr Qt::CaseSensitivity kPathCase = Qt::CaseSensitive;
 const QString cFakeCDProgramName = QStringLiteral("QuorFakeCD");
+const QString cProgramFilter = QStringLiteral("Programs (*)");
 #endif
 
 // A path written with "/" in the native form.
@@ -114,6 +116,11 @@ QString BundledFakeCDProgram()
 {
     const QFileInfo program(programFolder() + cFakeCDProgramName);
     return program.isFile() && program.isExecutable() ? QDir::toNativeSeparators(program.absoluteFilePath()) : QString();
+}
+
+QString ProgramFileFilter()
+{
+    return cProgramFilter;
 }
 
 QString FolderForField(const QString &chosen)

@@ -64,6 +64,10 @@ TFakeSourceProposal MusicFakeSource(const QString &thumbsFolder);
 // empty.
 QString BundledFakeCDProgram();
 
+// The file chooser's filter for programs: "*.exe" and "*.cmd" on Windows;
+// elsewhere every file, as programs carry no extension there.
+QString ProgramFileFilter();
+
 // The folder the folder button stores for the folder the user chose: with a
 // trailing delimiter, and relative when it lies below the program's folder.
 QString FolderForField(const QString &chosen);
