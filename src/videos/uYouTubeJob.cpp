@@ -115,6 +115,13 @@ private:
                        int count, const char *source);
     TNext AudioDBCandidate(const TDBData &artist, const TCandidate &candidate, const QString &value);
     TNext LastFMCandidate(const TDBData &artist, const TCandidate &candidate, const QString &page);
+    // Whether the video's failed attempts have reached YouTubeMaxAttempts ([SA]).
+    bool Exhausted(const TCandidate &candidate, const QString &video, int attempts);
+    // Whether `video` is the one stored for the name ([SDU]); another one is
+    // logged to be downloaded again.
+    bool StoredAlready(const TCandidate &candidate, const QString &video);
+    // Runs the downloader; a failure counts one more attempt for the video.
+    bool Download(const TDBData &artist, const TCandidate &candidate, const QString &video, int attempts);
     void Cover(const TCandidate &candidate, const QString &videoFile, const QString &address);
     void Downloaded(const TCandidate &candidate, const QString &tag, int provider, const QString &video);
     void HTTPException(const TDBData &artist, const TWebError &error);
@@ -300,82 +307,80 @@ TVideoJob::TCandidate TVideoJob::Prepare(const TDBData &artist, const QString &a
     return candidate;
 }
 
+// A candidate passed over: "  [<tag>]: <target><why>".
+void passOver(const QString &tag, const TVideoTarget &target, const QString &why)
+{
+    WriteLog(4, QStringLiteral("  [") + tag + QStringLiteral("]: ") + target.target + why);
+}
+
+QString inTheList(const QString &stored)
+{
+    return QStringLiteral(" removed, ID ") + stored + QStringLiteral(" in the downloaded list.");
+}
+
+QString onOtherProvider(const QString &stored)
+{
+    return QStringLiteral(" removed, ID ") + stored + QStringLiteral(" in the downloaded list on other provider.");
+}
+
 TNext TVideoJob::AudioDBCandidate(const TDBData &artist, const TCandidate &candidate, const QString &value)
 {
     const qsizetype bar = value.indexOf(QLatin1Char('|'));
     const QString video = bar < 0 ? value : value.left(bar);
     const QString thumbnail = bar < 0 ? QString() : value.mid(bar + 1);
-    const QString &target = candidate.target.target;
-    const QString &name = candidate.target.videoName;
+    const TVideoTarget &target = candidate.target;
     const QString &stored = candidate.storedID;
 
-    const int attempts = GetAttempt(name, video, 0);
-    if (YouTubeMaxAttempts < attempts + 1) {
-        WriteLog(4, QStringLiteral("  [SA]: ") + target + QStringLiteral(", ID ") + video + QLatin1Char('|')
-                        + VideoHash(video) + QStringLiteral(", the number of attempts is exhausted."));
+    const int attempts = GetAttempt(target.videoName, video, 0);
+    if (Exhausted(candidate, video, attempts))
         return TNext::Candidate;
-    }
-    if (!candidate.target.present.isEmpty()) {
-        WriteLog(4, QStringLiteral("  [SE]: ") + target + QStringLiteral(" already have."));
-        Cover(candidate, candidate.target.present, thumbnail);
+    if (!target.present.isEmpty()) {
+        passOver(QStringLiteral("SE"), target, QStringLiteral(" already have."));
+        Cover(candidate, target.present, thumbnail);
         return TNext::Candidate;
     }
     if (!stored.isEmpty()) {
         if (candidate.provider != pvAudioDB) {
-            WriteLog(4, QStringLiteral("  [SDP]: ") + target + QStringLiteral(" removed, ID ") + stored
-                            + QStringLiteral(" in the downloaded list on other provider."));
+            passOver(QStringLiteral("SDP"), target, onOtherProvider(stored));
             return TNext::Candidate;
         }
         if (!YouTubeADBUAlready || video.isEmpty()) {
-            WriteLog(4, QStringLiteral("  [SD]: ") + target + QStringLiteral(" removed, ID ") + stored
-                            + QStringLiteral(" in the downloaded list."));
+            passOver(QStringLiteral("SD"), target, inTheList(stored));
             return TNext::Candidate;
         }
-        if (sameVideo(stored, video)) {
-            WriteLog(4, QStringLiteral("  [SDU]: ") + target + QStringLiteral(" removed, ID ") + stored
-                            + QStringLiteral(" in the downloaded list."));
+        if (StoredAlready(candidate, video))
             return TNext::Candidate;
-        }
-        WriteLog(4, QStringLiteral("  Re-Download ") + target + QStringLiteral(" ID [") + stored + QStringLiteral("] <> [")
-                        + video + QLatin1Char(']'));
     }
     if (!ProcessRun)
         return TNext::Artist;
     if (video.isEmpty())
         return TNext::Candidate;
-    Status(QStringLiteral("Download Youtube [%1/%2] ").arg(candidate.position).arg(candidate.count) + candidate.track
-           + QStringLiteral(" by ") + artist.Name);
-    if (RunDownloader(gdbMusic, video, candidate.artist, candidate.track, TDownloaderRun::Video)) {
+    if (Download(artist, candidate, video, attempts)) {
         Downloaded(candidate, QStringLiteral("ADB"), pvAudioDB, video);
         // The downloader chose the extension; a file deleted as too small has no cover.
         const QString file = VideoTarget(candidate.artist, candidate.track).present;
         if (!file.isEmpty())
             Cover(candidate, file, thumbnail);
-    } else {
-        SetAttempt(name, video, attempts + 1);
     }
     return TNext::Candidate;
 }
 
 TNext TVideoJob::LastFMCandidate(const TDBData &artist, const TCandidate &candidate, const QString &page)
 {
-    const QString &target = candidate.target.target;
-    const QString &name = candidate.target.videoName;
+    const TVideoTarget &target = candidate.target;
     const QString &stored = candidate.storedID;
 
-    if (!candidate.target.present.isEmpty()) {
-        WriteLog(4, QStringLiteral("  [SE]: ") + target + QStringLiteral(" already have."));
+    if (!target.present.isEmpty()) {
+        passOver(QStringLiteral("SE"), target, QStringLiteral(" already have."));
         return TNext::Candidate;
     }
     if (!stored.isEmpty()) {
         if (!YouTubeUAlready) {
-            WriteLog(4, QStringLiteral("  [SDN]: ") + target + QStringLiteral(" removed, ID ") + stored
-                            + QStringLiteral(" in the downloaded list."));
+            passOver(QStringLiteral("SDN"), target, inTheList(stored));
             return TNext::Candidate;
         }
         if (candidate.provider != pvLastFM) {
-            WriteLog(4, QStringLiteral("  [SDP]: ") + target + QStringLiteral(" removed, ID ") + stored
-                            + QStringLiteral(" in the downloaded list on other provider."));
+            passOver(QStringLiteral("SDP"), target, onOtherProvider(stored));
             return TNext::Candidate;
         }
     }
@@ -388,32 +393,49 @@ TNext TVideoJob::LastFMCandidate(const TDBData &artist, const TCandidate &candid
         WriteLog(3, QStringLiteral("- HTTP Exception for ") + artist.ID + QLatin1Char(' ') + artist.Name
                         + QStringLiteral(" [") + StatusTextForLog(m_client) + QLatin1Char(']'));
     }
-    const int attempts = GetAttempt(name, video, 0);
-    if (YouTubeMaxAttempts < attempts + 1) {
-        WriteLog(4, QStringLiteral("  [SA]: ") + target + QStringLiteral(", ID ") + video + QLatin1Char('|')
-                        + VideoHash(video) + QStringLiteral(", the number of attempts is exhausted."));
+    const int attempts = GetAttempt(target.videoName, video, 0);
+    if (Exhausted(candidate, video, attempts))
         return TNext::Candidate;
-    }
-    if (YouTubeUAlready && !video.isEmpty() && !stored.isEmpty()) {
-        if (sameVideo(stored, video)) {
-            WriteLog(4, QStringLiteral("  [SDU]: ") + target + QStringLiteral(" removed, ID ") + stored
-                            + QStringLiteral(" in the downloaded list."));
-            return TNext::Candidate;
-        }
-        WriteLog(4, QStringLiteral("  Re-Download ") + target + QStringLiteral(" ID [") + stored + QStringLiteral("] <> [")
-                        + video + QLatin1Char(']'));
-    }
+    if (YouTubeUAlready && !video.isEmpty() && !stored.isEmpty() && StoredAlready(candidate, video))
+        return TNext::Candidate;
     if (!ProcessRun)
         return TNext::Artist;
     if (video.isEmpty())
         return TNext::Candidate;
+    if (Download(artist, candidate, video, attempts))
+        Downloaded(candidate, QStringLiteral("LFM"), pvLastFM, video);
+    return TNext::Candidate;
+}
+
+bool TVideoJob::Exhausted(const TCandidate &candidate, const QString &video, int attempts)
+{
+    if (YouTubeMaxAttempts >= attempts + 1)
+        return false;
+    passOver(QStringLiteral("SA"), candidate.target, QStringLiteral(", ID ") + video + QLatin1Char('|') + VideoHash(video)
+                                                         + QStringLiteral(", the number of attempts is exhausted."));
+    return true;
+}
+
+bool TVideoJob::StoredAlready(const TCandidate &candidate, const QString &video)
+{
+    const QString &stored = candidate.storedID;
+    if (sameVideo(stored, video)) {
+        passOver(QStringLiteral("SDU"), candidate.target, inTheList(stored));
+        return true;
+    }
+    WriteLog(4, QStringLiteral("  Re-Download ") + candidate.target.target + QStringLiteral(" ID [") + stored
+                    + QStringLiteral("] <> [") + video + QLatin1Char(']'));
+    return false;
+}
+
+bool TVideoJob::Download(const TDBData &artist, const TCandidate &candidate, const QString &video, int attempts)
+{
     Status(QStringLiteral("Download Youtube [%1/%2] ").arg(candidate.position).arg(candidate.count) + candidate.track
            + QStringLiteral(" by ") + artist.Name);
     if (RunDownloader(gdbMusic, video, candidate.artist, candidate.track, TDownloaderRun::Video))
-        Downloaded(candidate, QStringLiteral("LFM"), pvLastFM, video);
-    else
-        SetAttempt(name, video, attempts + 1);
-    return TNext::Candidate;
+        return true;
+    SetAttempt(candidate.target.videoName, video, attempts + 1);
+    return false;
 }
 
 void TVideoJob::Cover(const TCandidate &candidate, const QString &videoFile, const QString &address)
