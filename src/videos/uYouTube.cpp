@@ -180,6 +180,21 @@ TProgramEnd runAndWait(const QString &program, const QStringList &arguments)
     return end;
 }
 
+// The file present for a target: the last one matching it, any extension
+// where the downloader chooses it.  The video's cover has the same name with
+// ".jpg"; it is not the video (a deleted video would otherwise count as
+// present for ever).
+QString presentFile(const QString &target)
+{
+    const QStringList found =
+        FindFilesByMask(QString(target).replace(cExtPlaceholder, QStringLiteral("*")), TFindOptions{.withPath = true});
+    const QString cover = CoverPath(target);
+    for (auto file = found.crbegin(); file != found.crend(); ++file)
+        if (file->compare(cover, Qt::CaseInsensitive) != 0)
+            return *file;
+    return QString();
+}
+
 QString elapsedText(const QElapsedTimer &timer)
 {
     constexpr qint64 day = 24 * 3600 * 1000;
@@ -295,8 +310,7 @@ TVideoTarget VideoTarget(const QString &artist, const QString &track)
     TVideoTarget result;
     result.target = QDir::toNativeSeparators(QDir::cleanPath(
         QFileInfo(IncludeTrailingPathDelimiter(YoutubeFolder) + expandMask(mask, artist, track)).absoluteFilePath()));
-    result.present = FindFileByMask(QString(result.target).replace(cExtPlaceholder, QStringLiteral("*")),
-                                    TFindOptions{.withPath = true});
+    result.present = presentFile(result.target);
     result.videoName =
         withoutExtension(QFileInfo(QString(result.target).replace(cExtPlaceholder, QStringLiteral("avi"))).fileName());
     return result;
@@ -372,8 +386,7 @@ bool RunDownloader(TGetDB mediaKind, const QString &videoRef, const QString &art
     if (selfUpdate)
         return false;
 
-    const QString file = FindFileByMask(QString(target).replace(cExtPlaceholder, QStringLiteral("*")),
-                                        TFindOptions{.withPath = true});
+    const QString file = presentFile(target);
     if (file.isEmpty())
         return failed(QStringLiteral("  Youtube: Target file not found :("));
     if (YoutubeSmallDelete && FileSizeOf(file) < qint64(YoutubeSmallSize) * 1048576) {

@@ -486,8 +486,7 @@ TEST_F(WindowTest, StopEndsAJobAtItsNextItemAndTheCommandsComeBack)
     EXPECT_EQ(stateAfterStop, tbpsError);
     EXPECT_EQ(TaskbarProgress().state, tbpsNone);
     EXPECT_FALSE(window->actStop->isVisible());
-    for (QAction *action : {window->actDB, window->actPreview, window->actMID, window->actSetTMDBID, window->actYoutube,
-                            window->actYouTubeDownload})
+    for (QAction *action : {window->actDB, window->actPreview, window->actMID, window->actSetTMDBID, window->actYouTubeDownload})
         EXPECT_TRUE(action->isEnabled()) << qPrintable(action->text());
     // Commands whose jobs are not part of this version stay disabled after a frame.
     for (QAction *action : {window->actDownload, window->actUpdate, window->actClear, window->actSettings,

@@ -62,6 +62,13 @@ TEST_F(RunnerTest, PresentFileTakesAnyExtensionWhereTheDownloaderChoosesIt)
     EXPECT_EQ(VideoTarget(QStringLiteral("Muse"), QStringLiteral("Uprising")).present,
               VideoFile(QStringLiteral("Muse - Uprising.mkv")));
     EXPECT_EQ(CoverPath(VideoFile(QStringLiteral("Muse - Uprising.mkv"))), VideoFile(QStringLiteral("Muse - Uprising.jpg")));
+    // The cover beside it is not the video: once the video is deleted, nothing is present.
+    WriteFile(VideoFile(QStringLiteral("Muse - Uprising.JPG")), "cover");
+    ASSERT_TRUE(QFile::remove(VideoFile(QStringLiteral("Muse - Uprising.mkv"))));
+    EXPECT_TRUE(VideoTarget(QStringLiteral("Muse"), QStringLiteral("Uprising")).present.isEmpty());
+    WriteFile(VideoFile(QStringLiteral("Muse - Uprising.webm")), "video");
+    EXPECT_EQ(VideoTarget(QStringLiteral("Muse"), QStringLiteral("Uprising")).present,
+              VideoFile(QStringLiteral("Muse - Uprising.webm")));
 
     YoutubeMask = QStringLiteral("%artist% - %track%.avi");
     EXPECT_TRUE(VideoTarget(QStringLiteral("Muse"), QStringLiteral("Uprising")).present.isEmpty());
