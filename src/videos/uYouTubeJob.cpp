@@ -15,7 +15,6 @@
 #include "store/uVideos.h"
 
 #include <QFile>
-#include <QUuid>
 
 namespace {
 
@@ -177,8 +176,11 @@ bool TVideoJob::AddSimilarArtists()
         item.Add = cSimilarLabel;
         // Only a real MusicBrainz id is kept: the store's ids end up in the
         // request paths of later jobs.
-        if (GetMID(name, QString(), gdbMusic).isEmpty() && !QUuid::fromString(id).isNull() && id.size() == 36)
-            SetMID(name, id, gdbMusic);
+        if (GetMID(name, QString(), gdbMusic).isEmpty() && !id.isEmpty()) {
+            const QString mbid = AcceptedMusicBrainzID(id, name);
+            if (!mbid.isEmpty())
+                SetMID(name, mbid, gdbMusic);
+        }
         m_list.Append(item);
     }
     return true;

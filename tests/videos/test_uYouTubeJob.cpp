@@ -234,6 +234,26 @@ TEST_F(JobTest, SimilarArtistsAreWalkedAndGoneAfterTheJob)
                                          + LastFMAPIKey + QStringLiteral("&limit=5&mbid=") + cU2ID);
 }
 
+TEST_F(JobTest, ASimilarArtistsIdIsStoredOnlyWhenItIsAMusicBrainzId)
+{
+    YoutubeSimilar = true;
+    YoutubeTopTracks = true;
+    const QString good = QStringLiteral("481bf5f9-2e7c-4c44-b08a-05b32bc7c00d");
+    server.Serve(cLastFMPath, {{QStringLiteral("method"), QStringLiteral("artist.getsimilar")}, {QStringLiteral("mbid"), cU2ID}},
+                 json(QStringLiteral(R"({"similarartists":{"artist":[{"name":"INXS","mbid":"%1","match":"0.9","image":[{"#text":""}]},{"name":"Odd","mbid":"..\/..\/x&limit=999","match":"0.9","image":[{"#text":""}]}]}})")
+                          .arg(good)));
+    AddArtist(cU2, cU2ID);
+    EXPECT_TRUE(RunJob(0));
+    EXPECT_EQ(GetMID(QStringLiteral("INXS"), QString(), gdbMusic), good);
+    EXPECT_TRUE(GetMID(QStringLiteral("Odd"), QString(), gdbMusic).isEmpty());
+    EXPECT_TRUE(LogTexts().contains(QStringLiteral("- Musicbrainz ID for Odd rejected: ../../x&limit=999")));
+    // its requests carry the whole id as one query value
+    bool asked = false;
+    for (const TRecordedRequest &request : server.RequestsTo(cLastFMPath))
+        asked = asked || request.Param(QStringLiteral("mbid")) == QLatin1String("../../x&limit=999");
+    EXPECT_TRUE(asked);
+}
+
 TEST_F(JobTest, LastFMIsAskedByNameWithoutAMusicBrainzId)
 {
     YoutubeTopTracks = true;
