@@ -10,6 +10,7 @@
 #include "store/uVideos.h"
 
 #include <QFile>
+#include <QTest>
 #include <QTimer>
 
 using namespace QuorTest;
@@ -349,6 +350,8 @@ TEST_F(JobTest, StopEndsTheJobWithItsClosingLine)
     EXPECT_EQ(GetAttempt(QStringLiteral("Coldplay - Yellow"), cYellow, 0), 1);
     EXPECT_EQ(LogTexts().last(), QStringLiteral("Download complete. Missing: 1 Download: 0"));
     EXPECT_FALSE(ProcessBusy);
+    // The downloader was left to finish (and not to write into a removed folder).
+    EXPECT_TRUE(QTest::qWaitFor([this] { return QFile::exists(Yellow()); }, 15000));
 }
 
 } // namespace
