@@ -168,6 +168,8 @@ private:
     void actMIDExecute();
     void actSetTMDBIDExecute();
     void actSUpdateExecute();
+    void actYoutubeExecute();
+    void actYouTubeDownloadExecute();
     void actAboutExecute();
     void actSettingsExecute();
     void actEditMusicExecute();
