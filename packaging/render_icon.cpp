@@ -1,17 +1,19 @@
 // Renders the program's SVG icon as a square PNG of the given size, for the
 // icon theme folders of the installation.
 //   quor_render_icon <icon.svg> <size> <out.png>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QStringList>
 #include <QSvgRenderer>
 
 #include <cstdio>
 
 int main(int argc, char **argv)
 {
-    QGuiApplication application(argc, argv);
-    const QStringList arguments = QCoreApplication::arguments();
+    // No application object: shapes paint into an image without one.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
     bool sizeOk = false;
     const int size = arguments.value(2).toInt(&sizeOk);
     if (arguments.size() != 4 || !sizeOk || size <= 0) {

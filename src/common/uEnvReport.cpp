@@ -20,7 +20,8 @@ std::vector<TReportLine> EnvironmentReportLines(const TEnvironment &environment,
     if (environment.installDate.isValid()) {
         lines.push_back({4, QStringLiteral("- Original Install Date: ")
                                 + FormatDateByCode(102, environment.installDate, locale)});
-        lines.push_back({4, QStringLiteral("- Windows Lifetime:      ")
+        lines.push_back({4, (environment.os.windows ? QStringLiteral("- Windows Lifetime:      ")
+                                                    : QStringLiteral("- System Lifetime:       "))
                                 + LifetimeText(environment.installDate.secsTo(now))});
     }
     if (environment.bootTime.isValid())
@@ -40,6 +41,7 @@ Platform::TOSDescription WindowsOSDescription(const TWinVer &ver)
     os.version = QStringLiteral("%1.%2.%3 %4").arg(ver.MajorVersion).arg(ver.MinorVersion).arg(ver.BuildNumber).arg(
         ver.CSDVersion);
     os.codename = ver.Codename;
+    os.windows = true;
     return os;
 }
 

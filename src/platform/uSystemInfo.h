@@ -20,6 +20,7 @@ struct TOSDescription {
     QString codename;  // "Redstone 4", "bookworm"
     QString buildLab;  // Windows' BuildLab value, the kernel's build string; empty: no line
     QString buildType; // Windows' CurrentType value; empty: no line
+    bool windows = false; // the lifetime line says "Windows Lifetime", else "System Lifetime"
 };
 
 TOSDescription OSDescription();

@@ -300,6 +300,7 @@ TEST(WinVerTest, ReportLinesOfAWindowsDescription)
     EXPECT_EQ(os.name, QStringLiteral("Microsoft Windows 10 April 2018 Update Professional x64"));
     EXPECT_EQ(os.version, QStringLiteral("10.0.17134 "));
     EXPECT_EQ(os.codename, QStringLiteral("Redstone 4"));
+    EXPECT_TRUE(os.windows);
 
     TWinVerInput xp = NT(5, 1, 2600);
     xp.csdVersion = QStringLiteral("Service Pack 3");

@@ -129,7 +129,7 @@ TEST(EnvReportTest, TheLinesInOrderWithTheirLabelsInOneColumn)
         {4, QStringLiteral("- OS Codename:           bookworm")},
         {4, QStringLiteral("- OS Abstraction Layer:  #1 SMP PREEMPT_DYNAMIC Debian 6.1.55-1")},
         {4, QStringLiteral("- Original Install Date: 29/04/2016, 18:06:10")},
-        {4, QStringLiteral("- Windows Lifetime:      3 days, 0 hours, 5 minutes, 0 seconds")},
+        {4, QStringLiteral("- System Lifetime:       3 days, 0 hours, 5 minutes, 0 seconds")},
         {4, QStringLiteral("- Last Boot Time:        02/05/2016, 15:11:08 (Normal boot)")},
         {4, QStringLiteral("- System Up Time:        0 days, 3 hours, 0 minutes, 2 seconds.")},
         {4, QStringLiteral("- SQLite Version:        3.40.1")},
@@ -140,11 +140,13 @@ TEST(EnvReportTest, TheLinesInOrderWithTheirLabelsInOneColumn)
         EXPECT_EQ(lines[i].text, expected[i].text);
     }
 
-    // With the build type (Windows) it follows the abstraction layer.
+    // Windows: the build type follows the abstraction layer, the lifetime is Windows'.
     environment.os.buildType = QStringLiteral("Multiprocessor Free");
+    environment.os.windows = true;
     const std::vector<TReportLine> windows = EnvironmentReportLines(environment, cMoment, english);
     ASSERT_EQ(windows.size(), expected.size() + 1);
     EXPECT_EQ(windows[4].text, QStringLiteral("- OS Build Type:         Multiprocessor Free"));
+    EXPECT_EQ(windows[6].text, QStringLiteral("- Windows Lifetime:      3 days, 0 hours, 5 minutes, 0 seconds"));
 }
 
 TEST(EnvReportTest, UnknownValuesLeaveTheirLinesOutButNeverTheFirstThree)
