@@ -1,6 +1,7 @@
 #include "app/uMainLog.h"
 
 #include "common/uLogging.h"
+#include "common/uTools.h"
 
 #include <QLocale>
 
@@ -11,22 +12,6 @@ namespace {
 TLogModel *attachedLog = nullptr;
 
 constexpr std::array<quint8, 6> cLogTypes = {9, 1, 4, 7, 2, 3}; // by TLLevel
-
-// The locale's time format without its time-zone designators ("t"), quoted
-// text left as it stands.
-QString timeFormatWithoutZone(const QString &format)
-{
-    QString result;
-    bool quoted = false;
-    for (const QChar c : format) {
-        if (c == QLatin1Char('\''))
-            quoted = !quoted;
-        if (!quoted && c == QLatin1Char('t'))
-            continue;
-        result.append(c);
-    }
-    return result.trimmed();
-}
 
 } // namespace
 
@@ -61,7 +46,7 @@ QString MainLogTimeText(const QDateTime &moment)
 {
     const QLocale locale = QLocale::system();
     return locale.toString(moment.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-           + locale.toString(moment.time(), timeFormatWithoutZone(locale.timeFormat(QLocale::LongFormat)));
+           + locale.toString(moment.time(), LongTimeFormat());
 }
 
 TLogModel::TLogModel(QObject *parent)

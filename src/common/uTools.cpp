@@ -8,8 +8,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QLocale>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QTime>
 
 #include <algorithm>
 
@@ -87,6 +89,37 @@ QString deleteLine(const QString &path, const QString &label, bool ok, int code)
 void ProcessMessages()
 {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+namespace {
+
+// `format` without the unquoted pattern letters in `letters`; quoted text stays.
+QString WithoutPatternLetters(const QString &format, QLatin1String letters)
+{
+    QString result;
+    bool quoted = false;
+    for (const QChar c : format) {
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        if (!quoted && QString(letters).contains(c))
+            continue;
+        result.append(c);
+    }
+    return result.simplified();
+}
+
+} // namespace
+
+QString LongTimeFormat()
+{
+    return WithoutPatternLetters(QLocale::system().timeFormat(QLocale::LongFormat), QLatin1String("t"));
+}
+
+QString FormatElapsedTime(qint64 ms)
+{
+    // Hours of a duration count from 0: without AM/PM, "h" shows 0..23.
+    const QString format = WithoutPatternLetters(LongTimeFormat(), QLatin1String("aApP"));
+    return QLocale::system().toString(QTime(0, 0).addMSecs(int(std::clamp<qint64>(ms, 0, 86399999))), format);
 }
 
 QString IncludeTrailingPathDelimiter(const QString &path)
