@@ -17,6 +17,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -55,8 +57,23 @@ QImage MakeSource()
     return image;
 }
 
-double RunOnce(const QString &program, const QStringList &arguments)
+// Processor time (user and system) of the finished child programs so far, ms.
+double ChildrenCpuMs()
 {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+           + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+struct TTimes {
+    double wallMs;
+    double cpuMs;
+};
+
+TTimes RunOnce(const QString &program, const QStringList &arguments)
+{
+    const double cpuBefore = ChildrenCpuMs();
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QElapsedTimer timer;
@@ -66,7 +83,7 @@ double RunOnce(const QString &program, const QStringList &arguments)
         std::fprintf(stderr, "%s failed (exit code %d)\n", qPrintable(program), process.exitCode());
         std::exit(1);
     }
-    return timer.nsecsElapsed() / 1e6;
+    return {timer.nsecsElapsed() / 1e6, ChildrenCpuMs() - cpuBefore};
 }
 
 struct TFigures {
@@ -122,18 +139,28 @@ int main(int argc, char **argv)
     // One untimed run each: file caches and the dynamic loader warm up.
     RunOnce(maker, ours);
     RunOnce(convert, theirs);
-    std::vector<double> ourTimes;
-    std::vector<double> theirTimes;
+    std::vector<double> ourWall, ourCpu, theirWall, theirCpu;
     for (int round = 0; round < rounds; ++round) {
-        ourTimes.push_back(RunOnce(maker, ours));
-        theirTimes.push_back(RunOnce(convert, theirs));
+        const TTimes a = RunOnce(maker, ours);
+        ourWall.push_back(a.wallMs);
+        ourCpu.push_back(a.cpuMs);
+        const TTimes b = RunOnce(convert, theirs);
+        theirWall.push_back(b.wallMs);
+        theirCpu.push_back(b.cpuMs);
     }
-    const TFigures a = Figures(ourTimes);
-    const TFigures b = Figures(theirTimes);
     std::printf("1920x1080 JPEG -> 1000x1000 disc PNG, %d rounds, alternating\n", rounds);
+    std::printf(" elapsed (start to end of the program):\n");
+    const TFigures a = Figures(ourWall);
+    const TFigures b = Figures(theirWall);
     Print("QuorFakeCD", a);
     Print("ImageMagick convert", b);
     std::printf("  ratio of medians %.2f (goal <= 1.00: %s)\n", a.median / b.median, a.median <= b.median ? "met" : "NOT met");
+    std::printf(" processor time (user + system, all threads):\n");
+    const TFigures c = Figures(ourCpu);
+    const TFigures d = Figures(theirCpu);
+    Print("QuorFakeCD", c);
+    Print("ImageMagick convert", d);
+    std::printf("  ratio of medians %.2f\n", c.median / d.median);
     std::printf("  output sizes: QuorFakeCD %lld bytes, convert %lld bytes\n",
                 QFileInfo(folder.filePath(QStringLiteral("ours.png"))).size(),
                 QFileInfo(folder.filePath(QStringLiteral("theirs.png"))).size());
