@@ -1,7 +1,6 @@
 #include "app/uMainLog.h"
 
 #include "common/uLogging.h"
-#include "common/uTools.h"
 
 #include <QLocale>
 
@@ -12,6 +11,22 @@ namespace {
 TLogModel *attachedLog = nullptr;
 
 constexpr std::array<quint8, 6> cLogTypes = {9, 1, 4, 7, 2, 3}; // by TLLevel
+
+// The locale's time format without its time-zone designators ("t"), quoted
+// text left as it stands.
+QString timeFormatWithoutZone(const QString &format)
+{
+    QString result;
+    bool quoted = false;
+    for (const QChar c : format) {
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        if (!quoted && c == QLatin1Char('t'))
+            continue;
+        result.append(c);
+    }
+    return result.trimmed();
+}
 
 } // namespace
 
@@ -44,9 +59,14 @@ int MainLogGetImageIndex(const TLogItem &item)
 
 QString MainLogTimeText(const QDateTime &moment)
 {
+    return QLocale::system().toString(moment.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+           + LongTimeText(moment.time());
+}
+
+QString LongTimeText(const QTime &time)
+{
     const QLocale locale = QLocale::system();
-    return locale.toString(moment.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-           + locale.toString(moment.time(), LongTimeFormat());
+    return locale.toString(time, timeFormatWithoutZone(locale.timeFormat(QLocale::LongFormat)));
 }
 
 TLogModel::TLogModel(QObject *parent)

@@ -1,7 +1,7 @@
 #include "common/uRunProgram.h"
 
 #include "common/uJobStop.h"
-#include "platform/uProcess.h"
+#include "platform/uCommandLine.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QTemporaryFile>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -29,9 +30,8 @@ QString ReadErrorOutput(const QString &path)
     return QString::fromLocal8Bit(file.read(kErrorOutputBytes)).trimmed();
 }
 
-} // namespace
-
-TProgramRun RunProgram(const QString &program, const QString &parameters, TStopRule stopRule)
+// Starts the program `prepare` sets up and waits for it.
+TProgramRun Run(const std::function<void(QProcess &)> &prepare, TStopRule stopRule)
 {
     TProgramRun run;
     if (waitingForProgram) {
@@ -50,7 +50,7 @@ TProgramRun RunProgram(const QString &program, const QString &parameters, TStopR
     errorFile.close();
 
     auto process = std::make_unique<QProcess>();
-    Platform::SetCommandLine(*process, QFileInfo(program).absoluteFilePath(), parameters);
+    prepare(*process);
     process->setStandardInputFile(QProcess::nullDevice());
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(keepErrors ? errorFile.fileName() : QProcess::nullDevice());
@@ -94,10 +94,11 @@ TProgramRun RunProgram(const QString &program, const QString &parameters, TStopR
         run.end = TProgramRun::TEnd::Abandoned;
         run.errorText = wake == TWake::Stop ? QStringLiteral("stopped while the program was still running")
                                             : QStringLiteral("the application closed while the program was still running");
-        // Deliberately not destroyed: that would kill the program half-way
-        // through writing its file.  It runs on and ends on its own.
-        QObject::disconnect(process.get(), nullptr, &loop, nullptr);
-        process.release()->setParent(nullptr);
+        // Not destroyed now: that would kill the program half-way through
+        // writing its file.  It runs on; its process object goes when it ends.
+        QProcess *left = process.release();
+        QObject::disconnect(left, nullptr, nullptr, nullptr);
+        QObject::connect(left, &QProcess::finished, left, &QObject::deleteLater);
         return run;
     }
     if (!started || process->error() == QProcess::FailedToStart) {
@@ -115,4 +116,18 @@ TProgramRun RunProgram(const QString &program, const QString &parameters, TStopR
     if (keepErrors)
         run.errorOutput = ReadErrorOutput(errorFile.fileName());
     return run;
+}
+
+} // namespace
+
+TProgramRun RunProgram(const QString &program, const QString &parameters, TStopRule stopRule)
+{
+    const QString path = QFileInfo(program).absoluteFilePath();
+    return Run([&](QProcess &process) { Platform::SetCommandLine(process, path, parameters); }, stopRule);
+}
+
+TProgramRun RunProgram(const QString &program, const QStringList &arguments, TStopRule stopRule)
+{
+    const QString path = QFileInfo(program).absoluteFilePath();
+    return Run([&](QProcess &process) { Platform::SetArguments(process, path, arguments); }, stopRule);
 }

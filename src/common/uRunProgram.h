@@ -3,6 +3,7 @@
 // and waiting for it while the window stays alive.
 
 #include <QString>
+#include <QStringList>
 
 // What ends the wait besides the program's end and the application closing.
 enum class TStopRule {
@@ -34,3 +35,6 @@ struct TProgramRun {
 // wait also ends when the application closes.  One program at a time: a
 // start asked for while another program is awaited is refused (NotStarted).
 TProgramRun RunProgram(const QString &program, const QString &parameters, TStopRule stopRule);
+
+// The same with the arguments one by one (Platform::SetArguments).
+TProgramRun RunProgram(const QString &program, const QStringList &arguments, TStopRule stopRule);

@@ -9,10 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QLocale>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QTime>
 
 #include <algorithm>
 
@@ -92,37 +90,6 @@ void ProcessMessages()
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-namespace {
-
-// `format` without the unquoted pattern letters in `letters`; quoted text stays.
-QString WithoutPatternLetters(const QString &format, QLatin1String letters)
-{
-    QString result;
-    bool quoted = false;
-    for (const QChar c : format) {
-        if (c == QLatin1Char('\''))
-            quoted = !quoted;
-        if (!quoted && QString(letters).contains(c))
-            continue;
-        result.append(c);
-    }
-    return result.simplified();
-}
-
-} // namespace
-
-QString LongTimeFormat()
-{
-    return WithoutPatternLetters(QLocale::system().timeFormat(QLocale::LongFormat), QLatin1String("t"));
-}
-
-QString FormatElapsedTime(qint64 ms)
-{
-    // Hours of a duration count from 0: without AM/PM, "h" shows 0..23.
-    const QString format = WithoutPatternLetters(LongTimeFormat(), QLatin1String("aApP"));
-    return QLocale::system().toString(QTime(0, 0).addMSecs(int(std::clamp<qint64>(ms, 0, 86399999))), format);
-}
-
 QString IncludeTrailingPathDelimiter(const QString &path)
 {
     if (path.isEmpty() || path.endsWith(QLatin1Char('/')) || path.endsWith(QDir::separator()))
@@ -164,13 +131,20 @@ qint64 FileSizeOf(const QString &path)
 
 QString FindFileByMask(const QString &mask, TFindOptions options)
 {
+    const QStringList found = FindFilesByMask(mask, options);
+    return found.isEmpty() ? QString() : found.last();
+}
+
+QStringList FindFilesByMask(const QString &mask, TFindOptions options)
+{
     // The UTF-8 retry undoes a Windows code-page mix-up; file names here are
     // already Unicode, so there is nothing to retry.
     const TSplitMask split = splitMask(mask);
-    const QStringList found = searchFolder(split, TEntryKind::FilesOnly);
-    if (found.isEmpty())
-        return QString();
-    return (options.withPath ? split.folder : QString()) + found.last();
+    QStringList found = searchFolder(split, TEntryKind::FilesOnly);
+    if (options.withPath)
+        for (QString &name : found)
+            name.prepend(split.folder);
+    return found;
 }
 
 bool MatchesMask(const QString &name, const QString &mask)

@@ -32,6 +32,8 @@ struct TFindOptions {
 // The last file (not folder) matching `mask` in directory order, or empty.
 // "*" and "?" are wildcards; letter case is ignored.
 QString FindFileByMask(const QString &mask, TFindOptions options = {});
+// Every file (not folder) matching `mask`, in directory order.
+QStringList FindFilesByMask(const QString &mask, TFindOptions options = {});
 
 enum class TPickMode { ByIndex, Random };
 
@@ -86,14 +88,6 @@ QString FormatFileVersion(const QString &file, const QString &format = QString()
 
 // The computer's name.
 QString ComputerName();
-
-// The user's long time format without time-zone designators ("t").
-QString LongTimeFormat();
-
-// A duration as the user's time format shows a time of day, counted in
-// 24-hour style from 0:00:00 (no AM/PM): "0:00:02" for 2 seconds in most
-// locales.
-QString FormatElapsedTime(qint64 ms);
 
 // Adds a trailing native path delimiter when `path` is not empty and has none.
 QString IncludeTrailingPathDelimiter(const QString &path);

@@ -1,16 +1,19 @@
 #include "fakecd/uFakeCD.h"
 
+#include "app/uMainLog.h"
 #include "artwork/uInternet.h"
 #include "common/uLogging.h"
 #include "common/uRunProgram.h"
 #include "common/uTools.h"
 #include "config/uSettings.h"
 #include "library/uItemList.h"
+#include "platform/uCommandLine.h"
 #include "platform/uPlatform.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <QTime>
 
 #include <algorithm>
 #include <span>
@@ -75,9 +78,26 @@ QString AlbumOf(const TDBData &album)
     return album.Add.section(QLatin1Char('|'), 1);
 }
 
-QString DoubledQuotes(QString text)
+// `text` as the inside of one double-quoted argument of a parameter line:
+// each double quote doubled, and a run of backslashes before a double quote
+// or at the end doubled too, so that by the Windows command-line rules the
+// argument is exactly `text`, whatever a title holds.
+QString QuotedInside(const QString &text)
 {
-    return text.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    QString result;
+    result.reserve(text.size() + 8);
+    qsizetype backslashes = 0;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\')) {
+            ++backslashes;
+            continue;
+        }
+        const bool quote = c == QLatin1Char('"');
+        result += QString(quote ? 2 * backslashes : backslashes, QLatin1Char('\\'));
+        result += quote ? QStringLiteral("\"\"") : QString(c);
+        backslashes = 0;
+    }
+    return result + QString(2 * backslashes, QLatin1Char('\\'));
 }
 
 struct TPlaceholder {
@@ -152,20 +172,20 @@ QString ExtraText(TGetDB mediaKind, const TDBData &item, const QString &season, 
     case gdbMovies: {
         QString text;
         if (FakeAddMovie) {
-            QString title = DoubledQuotes(item.Name);
+            QString title = item.Name;
             if (!item.Year.isEmpty())
                 title += QLatin1Char(' ') + item.Year;
-            text = QLatin1Char('"') + title.trimmed() + QStringLiteral("\" ");
+            text = QLatin1Char('"') + QuotedInside(title.trimmed()) + QStringLiteral("\" ");
         }
         return text + item.Add.section(QLatin1Char('|'), 1).trimmed();
     }
     case gdbMusicAlbums: {
         if (!PathContains(source, QLatin1String("scraper/music")))
             return QString();
-        QString album = DoubledQuotes(AlbumOf(item).trimmed());
+        QString album = AlbumOf(item).trimmed();
         if (!item.Year.isEmpty())
             album += QStringLiteral(" (") + item.Year + QLatin1Char(')');
-        return QLatin1Char('"') + DoubledQuotes(ArtistOf(item).trimmed()) + QStringLiteral("\" \"") + album
+        return QLatin1Char('"') + QuotedInside(ArtistOf(item).trimmed()) + QStringLiteral("\" \"") + QuotedInside(album)
                + QLatin1Char('"');
     }
     default:
@@ -297,13 +317,16 @@ bool MakeWithOneMask(const TFakeKind &kind, TItemList &list, int row, const TSta
     const QString modeText = QLatin1String(kind.modeText);
     const QString extra = ExtraText(kind.mediaKind, item, season, source);
 
+    // A bare name is looked for on the search path, as for the video downloader.
+    const QString program = Platform::FindProgram(FakeProgram);
     QString parameters;
     if (!FakeParameter.isEmpty()) {
         const TPlaceholder placeholders[] = {
             {QLatin1String("%s"), sourceFile},
             {QLatin1String("%t"), target},
             {QLatin1String("%mf"), IncludeTrailingPathDelimiter(QDir::toNativeSeparators(QFileInfo(Platform::ExecutablePath()).absolutePath()))},
-            {QLatin1String("%pf"), IncludeTrailingPathDelimiter(QDir::toNativeSeparators(QFileInfo(FakeProgram).absolutePath()))},
+            {QLatin1String("%pf"), IncludeTrailingPathDelimiter(QDir::toNativeSeparators(
+                                       QFileInfo(program.isEmpty() ? FakeProgram : program).absolutePath()))},
             {QLatin1String("%rm"), modeText},
             {QLatin1String("%ns"), extra},
         };
@@ -313,18 +336,19 @@ bool MakeWithOneMask(const TFakeKind &kind, TItemList &list, int row, const TSta
                      + QLatin1Char(' ') + extra;
     }
 
-    if (FakeProgram.isEmpty() || !QFileInfo(FakeProgram).isFile()) {
+    if (program.isEmpty()) {
         WriteLog(4, QStringLiteral("  Fake: ") + FakeProgram + QStringLiteral(" not found."));
         ++CountMissing;
         return false;
     }
     WriteLog(4, QStringLiteral("  Fake: Execute ") + FakeProgram + QLatin1Char(' ') + parameters);
-    const TProgramRun run = RunProgram(FakeProgram, parameters, TStopRule::KeepWaiting);
+    const TProgramRun run = RunProgram(program, parameters, TStopRule::KeepWaiting);
 
     QString failure;
     if (run.end == TProgramRun::TEnd::Exited && run.exitCode == 0) {
-        WriteLog(4, QStringLiteral("  Fake: Execution completed successfully. [") + FormatElapsedTime(run.elapsedMs)
-                        + QLatin1Char(']'));
+        constexpr qint64 day = 24 * 3600 * 1000;
+        WriteLog(4, QStringLiteral("  Fake: Execution completed successfully. [")
+                        + LongTimeText(QTime::fromMSecsSinceStartOfDay(int(run.elapsedMs % day))) + QLatin1Char(']'));
         if (QFileInfo(target).isFile()) {
             state.Set(cStateOK);
             list.SetField(row, &TDBData::HCD, cStateOK);

@@ -7,9 +7,9 @@
 //
 // The program is started without a shell (common/uRunProgram.h): the
 // parameter line is built as the log shows it, then handed to the program as
-// its command line (Windows) or split into arguments (Linux).  Texts from the
-// media centre's databases end up inside the line only as the inside of one
-// argument (a title's double quotes are doubled).
+// its command line (Windows) or split into arguments (Linux).  Titles, artist
+// and album names end up in the line only as the inside of one quoted
+// argument (double quotes doubled, and backslashes before them).
 //
 // Every line these functions write is a detail line (log type 4).
 
@@ -34,7 +34,8 @@ class TStateField;
 // `state` shows the progress ("Fake: make CD picture...") and the result: on
 // success it and the item's HCD become "OK" and CountDownloaded grows by one;
 // on a failure both become "-" and CountMissing grows by one, except when
-// FakeProgram does not exist, which counts one missing and leaves the progress
+// FakeProgram cannot be found (a path that does not exist, or a bare name
+// not on the search path), which counts one missing and leaves the progress
 // text.  Callers pass HCD for series and HFC for movies and albums.
 //
 // Returns true when the program ended with exit code 0 and the target file

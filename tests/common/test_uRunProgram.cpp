@@ -2,7 +2,6 @@
 // child processes (small stand-in scripts).
 #include "common/uConst.h"
 #include "common/uRunProgram.h"
-#include "common/uTools.h"
 #include "support/uTestEnv.h"
 
 #include <QCoreApplication>
@@ -10,7 +9,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QTimer>
 
 using namespace QuorTest;
@@ -170,21 +168,6 @@ TEST_F(RunProgramTest, OneProgramAtATime)
     EXPECT_EQ(inner.errorText, QStringLiteral("another external program is still running"));
     // and the next one starts again
     EXPECT_EQ(RunProgram(program, QString(), TStopRule::KeepWaiting).end, TEnd::Exited);
-}
-
-TEST(FormatElapsedTimeTest, CountsHoursFromZeroWithoutAmPm)
-{
-    struct {
-        qint64 ms;
-        const char *pattern;
-    } const cases[] = {
-        {2000, "^0?0:00:02$"},
-        {13 * 3600 * 1000 + 5000, "^13:00:05$"},
-        {-5, "^0?0:00:00$"},
-    };
-    for (const auto &c : cases)
-        EXPECT_TRUE(QRegularExpression(QString::fromLatin1(c.pattern)).match(FormatElapsedTime(c.ms)).hasMatch())
-            << c.ms << " gave " << qPrintable(FormatElapsedTime(c.ms));
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 #include "common/uConst.h"
 #include "config/uSettings.h"
 #include "fakecd/uFakeCD.h"
-#include "platform/uProcess.h"
+#include "platform/uCommandLine.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -266,8 +266,9 @@ TEST_F(FakeCDTest, EmptyParameterForASeriesWithoutSeasonEndsInABlank)
 TEST_F(FakeCDTest, TitleCanNeverRunACommand)
 {
     // (without a year the title's last character comes right before the
-    // closing quote: a backslash there must not swallow it)
-    const QString title = QStringLiteral("Bad \"Movie\"; touch pwned1 & $(touch pwned2) `touch pwned3` | touch pwned4 > pwned5 'x' \\");
+    // closing quote: a backslash there must not swallow it, nor one before
+    // a quote inside)
+    const QString title = QStringLiteral("Bad \"Movie\"; touch pwned1 & $(touch pwned2) `touch pwned3` | touch pwned4 > pwned5 'x' a\\\"b \\");
     Place(QStringLiteral("Fan Art/Movies/12{a}.jpg"));
     TDBData movie = kMovie;
     movie.Name = title;

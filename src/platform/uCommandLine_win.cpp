@@ -1,7 +1,7 @@
 // Windows: the parameter line is the program's own command line, and no
 // window shows.  Batch files are the one case that needs cmd.exe; it gets the
 // line with every special character escaped.
-#include "platform/uProcess.h"
+#include "platform/uCommandLine.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -24,6 +24,15 @@ QString CommandInterpreter()
     return QString::fromWCharArray(folder, int(length)) + QStringLiteral("\\cmd.exe");
 }
 
+void HideWindow(QProcess &process)
+{
+    process.setCreateProcessArgumentsModifier([](QProcess::CreateProcessArguments *arguments) {
+        arguments->flags |= CREATE_NO_WINDOW;
+        arguments->startupInfo->dwFlags |= STARTF_USESHOWWINDOW;
+        arguments->startupInfo->wShowWindow = SW_HIDE;
+    });
+}
+
 } // namespace
 
 void SetCommandLine(QProcess &process, const QString &program, const QString &parameters)
@@ -41,11 +50,14 @@ void SetCommandLine(QProcess &process, const QString &program, const QString &pa
         process.setProgram(native);
         process.setNativeArguments(parameters);
     }
-    process.setCreateProcessArgumentsModifier([](QProcess::CreateProcessArguments *arguments) {
-        arguments->flags |= CREATE_NO_WINDOW;
-        arguments->startupInfo->dwFlags |= STARTF_USESHOWWINDOW;
-        arguments->startupInfo->wShowWindow = SW_HIDE;
-    });
+    HideWindow(process);
+}
+
+void SetArguments(QProcess &process, const QString &program, const QStringList &arguments)
+{
+    process.setProgram(QDir::toNativeSeparators(program));
+    process.setArguments(arguments);
+    HideWindow(process);
 }
 
 } // namespace Platform

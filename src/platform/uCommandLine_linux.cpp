@@ -1,5 +1,5 @@
 // Linux: programs start directly with an argument list.
-#include "platform/uProcess.h"
+#include "platform/uCommandLine.h"
 
 #include <QProcess>
 
@@ -9,6 +9,12 @@ void SetCommandLine(QProcess &process, const QString &program, const QString &pa
 {
     process.setProgram(program);
     process.setArguments(SplitCommandLine(parameters));
+}
+
+void SetArguments(QProcess &process, const QString &program, const QStringList &arguments)
+{
+    process.setProgram(program);
+    process.setArguments(arguments);
 }
 
 } // namespace Platform
