@@ -128,6 +128,7 @@ QStringList PreviewFiles(TListTree tree, const TDBData &item)
     }
     case ltClean:
     case ltDBs:
+    case ltEditor:
         break;
     }
     return files.Files();

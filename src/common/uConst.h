@@ -66,6 +66,8 @@ QString PictureFolder(const TPictureKind &kind);
 // the fixed part, with a trailing delimiter.  Empty when ThumbsFolder is empty
 // or the kind has a folder setting.
 QString FixedPictureFolder(const TPictureKind &kind);
+// The same below another thumbs folder (the settings dialog's field).
+QString FixedPictureFolder(const TPictureKind &kind, const QString &thumbsFolder);
 
 // How a picture job walks its list (the Download, Update and "Update
 // Fanart.tv picture" commands).

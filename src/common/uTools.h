@@ -19,6 +19,8 @@ void ProcessMessages();
 //   "  -- <label> Delete <path>[ to recycle bin] with result <code>."
 // ("Error delete" on failure; the code is 0 or the system's error number).
 bool DeletePath(const QString &path, const QString &label = QString());
+// The same; the result is 0 or the system's error number.
+int DeletePathResult(const QString &path, const QString &label = QString());
 
 // Size in bytes of the first directory entry matching `path` (which may hold
 // wildcards); -1 when nothing matches.

@@ -1,8 +1,9 @@
 // Pictures of the main window for reviewing its look: every visible tab, the
-// list popup menu and the About box, saved as PNG; with --fake-cd also a fake
-// disc picture, made by the program's own fake CD maker and QuorFakeCD for
-// the first series without a disc picture (before the tabs are taken, so the
-// series list shows it).
+// list popup menu, the About box, every page of the settings dialog and the
+// music ID editor, saved as PNG; with --fake-cd also a fake disc picture, made
+// by the program's own fake CD maker and QuorFakeCD for the first series
+// without a disc picture (before the tabs are taken, so the series list
+// shows it).
 //
 //   QuorScreenshots --out <folder> [--prefix <name>] [--fake-cd <QuorFakeCD>]
 //
@@ -16,14 +17,19 @@
 #include "common/uLogging.h"
 #include "common/uTools.h"
 #include "config/uSettings.h"
+#include "config/uSettingsDialog.h"
+#include "editor/uEditor.h"
 #include "fakecd/uFakeCD.h"
 #include "library/uItemList.h"
 #include "platform/uPlatform.h"
+#include "store/uMusic.h"
+#include "store/uQuorDB.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QLinearGradient>
 #include <QMenu>
 #include <QPainter>
@@ -49,6 +55,26 @@ bool save(QWidget *widget, const QString &path)
     const bool saved = widget->grab().save(path);
     std::printf("%s %s\n", saved ? "saved" : "FAILED", qPrintable(path));
     return saved;
+}
+
+// The editor lists the artists of an old identifier file; a run without one
+// gets a few, written as the former program wrote them (UTF-16, CR LF).
+void writeSampleOldIds()
+{
+    const QString file = OldMIDFile(gdbMusic);
+    if (QFile::exists(file))
+        return;
+    const QString text = QStringLiteral(
+        "[pink floyd]\r\nMID=83d91898-7763-47d7-b03b-b92132375c47\r\nDownload=1\r\n"
+        "[radiohead]\r\nMID=a74b1b7f-71a5-4011-9441-d0b5e4122711\r\n"
+        "[daft punk]\r\nMID=056e4f3e-d505-4dad-8ec1-d04f521cbb56\r\nDownload=1\r\n"
+        "[kasabian]\r\nMID=f4a31f0a-51dd-4fa7-986d-3095c40c5ed9\r\n"
+        "[an artist without id]\r\n");
+    QFile out(file);
+    if (out.open(QIODevice::WriteOnly)) {
+        out.write("\xFF\xFE", 2);
+        out.write(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    }
 }
 
 QString fileName(const QString &caption)
@@ -152,6 +178,7 @@ int main(int argc, char **argv)
     LoadSettings();
     StartLog();
     LogSettingsProblems();
+    StartQuorDB();
 
     const QString prefix = parser.value(QStringLiteral("prefix")).isEmpty()
                                ? QStringLiteral("window")
@@ -198,6 +225,34 @@ int main(int argc, char **argv)
         about.show();
         settle();
         ok = save(&about, QStringLiteral("%1/%2-about.png").arg(out, prefix)) && ok;
+        about.hide();
+
+        // Every page of the settings dialog, the one shown only with the
+        // clean switch on as well.
+        TfrmSettings settings(&window);
+        FillSettingsDialog(settings);
+        settings.show();
+        settle();
+        std::printf("settings dialog %dx%d (logical pixels)\n", settings.width(), settings.height());
+        for (int page = 0; page < settings.Pages->count(); ++page) {
+            settings.Pages->setTabVisible(page, true);
+            settings.Pages->setCurrentIndex(page);
+            settle();
+            ok = save(&settings, QStringLiteral("%1/%2-settings-%3-%4.png")
+                                     .arg(out, prefix)
+                                     .arg(page)
+                                     .arg(fileName(settings.Pages->tabText(page))))
+                 && ok;
+        }
+        settings.hide();
+
+        writeSampleOldIds();
+        TfrmEditor editor(&window);
+        editor.FillEditorTree(gdbMusic);
+        editor.show();
+        editor.EditorTree->setCurrentIndex(editor.EditorTree->model()->index(1, 0));
+        settle();
+        ok = save(&editor, QStringLiteral("%1/%2-editor.png").arg(out, prefix)) && ok;
     }
     StopLog();
     return ok ? 0 : 1;
