@@ -39,11 +39,6 @@ protected:
     QString WriteOldFile(const QString &extension, const QByteArray &content) const;
 };
 
-// Removes the root user's licence to ignore file permissions from this
-// process, so that read-only files and folders behave as they do for a user.
-// Nothing to do for other users; false when the capabilities could not be dropped.
-bool DropFilePermissionOverride();
-
 // The helper program of the child-process tests.
 QString StoreChildPath();
 
