@@ -4,8 +4,10 @@
 
 #include "common/uTools.h"
 #include "config/uSettings.h"
+#include "fixturelib/uFixturePicks.h"
 
 #include <QRandomGenerator>
+#include <QHash>
 #include <QSet>
 
 using namespace QuorTest;
@@ -254,6 +256,19 @@ TEST_P(ListArtURLsTest, ListsAddressesWithIds)
 
 INSTANTIATE_TEST_SUITE_P(Cases, ListArtURLsTest, ::testing::ValuesIn(kListCases),
                          [](const ::testing::TestParamInfo<TListCase> &info) { return std::string(info.param.situation); });
+
+TEST_F(RepliesTest, EveryRecordedPickFromTheRealRepliesStaysTheSame)
+{
+    const QList<QuorFixture::TRecordedPick> picks = QuorFixture::RecordedPicks();
+    ASSERT_GT(picks.size(), 1000);
+    QHash<QString, QString> replies;
+    for (const QuorFixture::TRecordedPick &pick : picks) {
+        if (!replies.contains(pick.replyFile))
+            replies.insert(pick.replyFile, QuorFixture::RecordedReply(pick.replyFile));
+        EXPECT_EQ(QuorFixture::ReplayPick(pick, replies.value(pick.replyFile)), pick.expected)
+            << "line " << pick.line << ": " << qPrintable(pick.what);
+    }
+}
 
 TEST_F(RepliesTest, ListSkipsZeroFolderAddresses)
 {
