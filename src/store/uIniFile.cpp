@@ -132,6 +132,9 @@ public:
     }
 
     QByteArrayView Mark() const { return QByteArrayView(m_bytes).first(m_markSize); }
+    // Whether `other` bytes would be read in the same form (8-bit or UTF-16 of
+    // the same order).
+    bool SameForm(const QByteArray &other) const { return TLineReader(other).m_form == m_form; }
 
     bool Next(qsizetype &start, qsizetype &end, QString &text)
     {
@@ -276,7 +279,7 @@ std::shared_ptr<const TIniData> load(const QString &fileName)
             cache().remove(fileName);
             return nullptr;
         }
-        data = parse(fileName, file.read(cMaxOldFileBytes));
+        data = parse(fileName, file.read(std::min(file.size(), cMaxOldFileBytes)));
     }
     cache().insert(fileName, TCacheEntry{*stamp, data});
     return data;
@@ -319,7 +322,7 @@ bool rewrite(const QString &fileName, Predicate drop)
     QFile original(fileName);
     if (!original.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray bytes = original.read(cMaxOldFileBytes);
+    const QByteArray bytes = original.read(std::min(original.size(), cMaxOldFileBytes));
     original.close();
     TLineReader lines(bytes);
     QByteArray kept(lines.Mark().toByteArray());
@@ -344,6 +347,13 @@ bool rewrite(const QString &fileName, Predicate drop)
     }
     if (!removed)
         return false;
+    // Without its first lines an 8-bit file could begin with bytes that read
+    // as a UTF-16 byte-order mark, and every line would then read otherwise.
+    if (!lines.SameForm(kept)) {
+        WriteLog(3, QStringLiteral("Old data file ") + fileName
+                        + QStringLiteral(" not rewritten: what is left would begin with a byte-order mark."));
+        return false;
+    }
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         return false;
