@@ -8,12 +8,6 @@
 
 #include <QFile>
 
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
-{
-    QuorFuzz::Start(argc, argv);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString path = QuorFuzz::PrivatePath(QStringLiteral("MyFilms.xml"));

@@ -9,12 +9,6 @@ namespace {
 constexpr qint64 cLimitMs = 1000;
 }
 
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
-{
-    QuorFuzz::Start(argc, argv);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString reply = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));

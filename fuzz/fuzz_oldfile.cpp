@@ -8,12 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
-{
-    QuorFuzz::Start(argc, argv);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     // A new name for every input: the reader keeps a parsed file until its

@@ -5,12 +5,6 @@
 
 #include "common/uSecure.h"
 
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
-{
-    QuorFuzz::Start(argc, argv);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));

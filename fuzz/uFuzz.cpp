@@ -1,7 +1,7 @@
 #include "uFuzz.h"
 
 #include "config/uSettings.h"
-#include "platform/uPlatform.h"
+#include "fixturelib/uPrivateFolders.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,28 +11,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace QuorFuzz {
-
 namespace {
 QTemporaryDir *privateFolder = nullptr;
 }
 
-void Start(int *argc, char ***argv)
-{
-    static QCoreApplication application(*argc, *argv);
-    // In memory where the system offers it: the targets that write files
-    // would otherwise wait for the disk on every run.
-    const QString base = QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm") : QDir::tempPath();
-    privateFolder = new QTemporaryDir(base + QStringLiteral("/quor-fuzz-XXXXXX"));
-    const QString root = privateFolder->path();
-    for (const char *name : {"config", "data", "cache", "bin"})
-        QDir().mkpath(root + QLatin1Char('/') + QLatin1String(name));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(root + QStringLiteral("/config")));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(root + QStringLiteral("/data")));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(root + QStringLiteral("/cache")));
-    Platform::SetExecutablePathForTesting(root + QStringLiteral("/bin/QuorTools"));
-    ResetSettingsToDefaults();
-}
+namespace QuorFuzz {
 
 QString PrivatePath(const QString &name)
 {
@@ -53,3 +36,16 @@ void CheckTime(const QElapsedTimer &timer, qint64 limitMs, const char *what)
 }
 
 } // namespace QuorFuzz
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    static QCoreApplication application(*argc, *argv);
+    // In memory where the system offers it: the targets that write files
+    // would otherwise wait for the disk on every run.
+    const QString base =
+        QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+    privateFolder = new QTemporaryDir(base + QStringLiteral("/quor-fuzz-XXXXXX"));
+    QuorFixture::UsePrivateFolders(privateFolder->path());
+    ResetSettingsToDefaults();
+    return 0;
+}

@@ -11,9 +11,9 @@
 
 namespace QuorFuzz {
 
-// Called once from LLVMFuzzerInitialize: the application object, private
-// folders below a temporary one, settings at their defaults, no log.
-void Start(int *argc, char ***argv);
+// Every target starts the same (LLVMFuzzerInitialize, defined once for all):
+// the application object, private folders below a temporary one, settings at
+// their defaults, no log.
 
 // A file path below the private folder.
 QString PrivatePath(const QString &name);

@@ -10,6 +10,7 @@
 #include "artwork/uInternet.h"
 #include "config/uSettings.h"
 #include "fixturelib/uFixturePicks.h"
+#include "fixturelib/uHostileReplies.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -20,23 +21,11 @@
 #include <functional>
 #include <vector>
 
+using namespace QuorFixture;
+
 namespace {
 
 constexpr qsizetype cMegabyte = 1 << 20;
-
-QString Repeated(const QString &unit, qsizetype size)
-{
-    QString text;
-    text.reserve(size + unit.size());
-    while (text.size() < size)
-        text += unit;
-    return text;
-}
-
-QString Wrapped(const char *key, const QString &entries)
-{
-    return QStringLiteral("{\"%1\":[%2]}").arg(QLatin1String(key), entries);
-}
 
 // Entries of the fixture replies (tv 355730, album 2187d248), compact; the
 // disc entry moved to disc 2 so that the search for disc 1 fails on it.
@@ -44,13 +33,6 @@ const QString cRealBackground = QStringLiteral(
     R"({"id":"177324","url":"http://assets.fanart.tv/fanart/tv/355730/showbackground/the-wheel-of-time-64eda1833ccb1.jpg","lang":"","likes":"0","season":"all"},)");
 const QString cRealDisc2 = QStringLiteral(
     R"({"id":"17739","url":"http://assets.fanart.tv/fanart/music/f4a31f0a-51dd-4fa7-986d-3095c40c5ed9/cdart/fallen-4f133f8a16d25.png","likes":"0","disc":"2","size":"1000"},)");
-const QString cGoodBackground = QStringLiteral(R"({"id":"9","url":"http://good/bg.jpg","lang":"de","likes":"0"})");
-const QString cGoodDisc = QStringLiteral(R"({"id":"9","url":"http://good/cd1.png","likes":"0","disc":"1","size":"1000"})");
-
-// {"id":"1","url":"http://bad/ + 365 quotes + "}, as found by probing.
-const QString cQuoteFilled =
-    QStringLiteral("{\"id\":\"1\",\"url\":\"http://bad/") + QString(365, QLatin1Char('"')) + QStringLiteral("\"},");
-
 // An entry at both bounds built to make the disc pattern backtrack: 30 quotes
 // right after "url": and letters up to 2048 characters.
 QString BacktrackingDisc()
@@ -132,21 +114,21 @@ int main(int argc, char **argv)
     QCoreApplication application(argc, argv);
     const int rounds = std::max(15, argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 15);
 
-    const QString realBackgrounds = Wrapped("showbackground", Repeated(cRealBackground, cMegabyte) + cGoodBackground);
-    const QString realDiscs = Wrapped("cdart", Repeated(cRealDisc2, cMegabyte) + cGoodDisc);
+    const QString realBackgrounds = ArtReply("showbackground", Repeated(cRealBackground, cMegabyte) + cGoodBackground);
+    const QString realDiscs = ArtReply("cdart", Repeated(cRealDisc2, cMegabyte) + cGoodDisc);
     const TCase cases[] = {
         {"backgrounds de: quote-filled entries, then a good one",
-         Wrapped("showbackground", Repeated(cQuoteFilled, cMegabyte) + cGoodBackground), realBackgrounds, Backgrounds,
+         ArtReply("showbackground", QuoteFilledEntries(365, cMegabyte) + cGoodBackground), realBackgrounds, Backgrounds,
          QStringLiteral("http://good/bg.jpg=9"), 500},
         {"backgrounds de: quote-filled entries, nothing to find",
-         Wrapped("showbackground", Repeated(cQuoteFilled, cMegabyte)), realBackgrounds, Backgrounds, QString(), 500},
+         ArtReply("showbackground", QuoteFilledEntries(365, cMegabyte)), realBackgrounds, Backgrounds, QString(), 500},
         {"disc 1, language-free: quote-filled entries, then a good one",
-         Wrapped("cdart", Repeated(cQuoteFilled, cMegabyte) + cGoodDisc), realDiscs, Disc1,
+         ArtReply("cdart", QuoteFilledEntries(365, cMegabyte) + cGoodDisc), realDiscs, Disc1,
          QStringLiteral("http://good/cd1.png"), 500},
         {"disc 1, language-free: real entries of disc 2, then a good one", realDiscs, realDiscs, Disc1,
          QStringLiteral("http://good/cd1.png"), 500},
         {"disc 1, language-free: backtracking entries at both bounds",
-         Wrapped("cdart", Repeated(BacktrackingDisc(), cMegabyte) + cGoodDisc), realDiscs, Disc1, QString(),
+         ArtReply("cdart", Repeated(BacktrackingDisc(), cMegabyte) + cGoodDisc), realDiscs, Disc1, QString(),
          // the search budget plus the dearest single entry
          double(cArtSearchBudgetMs) + 250},
     };

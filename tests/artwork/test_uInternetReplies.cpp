@@ -5,6 +5,7 @@
 #include "common/uTools.h"
 #include "config/uSettings.h"
 #include "fixturelib/uFixturePicks.h"
+#include "fixturelib/uHostileReplies.h"
 
 #include <QRandomGenerator>
 #include <QHash>
@@ -13,6 +14,7 @@
 #include <functional>
 
 using namespace QuorTest;
+using namespace QuorFixture;
 
 namespace {
 
@@ -411,34 +413,14 @@ TEST_F(RepliesTest, ExtractionLogLinesAndEmptyReplies)
 // Each row is an input that once froze the extraction, lost a good entry, or
 // marks a bound.  The large ones are built here, never stored.
 
-QString Repeated(const QString &unit, qsizetype size)
-{
-    QString text;
-    text.reserve(size + unit.size());
-    while (text.size() < size)
-        text += unit;
-    return text;
-}
-
-// Entries like {"id":"1","url":"http://bad/"""..."}, filling `size` characters.
-QString QuoteFilledEntries(int quotes, qsizetype size)
-{
-    return Repeated(QStringLiteral("{\"id\":\"1\",\"url\":\"http://bad/") + QString(quotes, QLatin1Char('"'))
-                        + QStringLiteral("\"},"),
-                    size);
-}
-
-const QString kGoodBackground = QStringLiteral(R"({"id":"9","url":"http://good/bg.jpg","lang":"de","likes":"0"})");
-const QString kGoodDisc = QStringLiteral(R"({"id":"9","url":"http://good/cd1.png","likes":"0","disc":"1","size":"1000"})");
-
 // The good disc entry with a field "x" in front that brings it to exactly
 // `length` characters and `quotes` double quotes.
 QString PaddedDisc(qsizetype length, qsizetype quotes)
 {
     const QString head = QStringLiteral("{\"x\":\"");
     const QString tail = QStringLiteral("\",");
-    const qsizetype extraQuotes = quotes - kGoodDisc.count(QLatin1Char('"')) - 4;
-    const QString rest = kGoodDisc.mid(1); // without its "{"
+    const qsizetype extraQuotes = quotes - cGoodDisc.count(QLatin1Char('"')) - 4;
+    const QString rest = cGoodDisc.mid(1); // without its "{"
     const qsizetype letters = length - head.size() - extraQuotes - tail.size() - rest.size();
     return head + QString(extraQuotes, QLatin1Char('"')) + QString(letters, QLatin1Char('p')) + tail + rest;
 }
@@ -466,11 +448,6 @@ QString Disc1WithoutTime(const QString &reply)
     return PickArtURL(query, reply);
 }
 
-QString Wrapped(const char *key, const QString &entries)
-{
-    return QStringLiteral("{\"%1\":[%2]}").arg(QLatin1String(key), entries);
-}
-
 struct THostileCase {
     const char *situation;
     std::function<QString()> reply;
@@ -481,32 +458,32 @@ struct THostileCase {
 
 const THostileCase kHostileCases[] = {
     {"AMegabyteOfQuoteFilledBackgroundsBeforeAGoodOne",
-     [] { return Wrapped("showbackground", QuoteFilledEntries(365, 1 << 20) + kGoodBackground); }, Background,
+     [] { return ArtReply("showbackground", QuoteFilledEntries(365, 1 << 20) + cGoodBackground); }, Background,
      "http://good/bg.jpg=9", "showbackground entries skipped: longer than 2048 characters or more than 32 quotes."},
     {"AMegabyteOfQuoteFilledDiscsBeforeAGoodOne",
-     [] { return Wrapped("cdart", QuoteFilledEntries(365, 1 << 20) + kGoodDisc); }, Disc1, "http://good/cd1.png",
+     [] { return ArtReply("cdart", QuoteFilledEntries(365, 1 << 20) + cGoodDisc); }, Disc1, "http://good/cd1.png",
      "cdart entries skipped"},
     {"OneBackgroundWith391QuotesNoLongerHidesTheNext",
-     [] { return Wrapped("showbackground", QuoteFilledEntries(391, 1) + kGoodBackground); }, Background,
+     [] { return ArtReply("showbackground", QuoteFilledEntries(391, 1) + cGoodBackground); }, Background,
      "http://good/bg.jpg=9", "- 1 showbackground entries skipped"},
     {"OneDiscWith4457QuotesNoLongerHidesTheNext",
-     [] { return Wrapped("cdart", QuoteFilledEntries(4457, 1) + kGoodDisc); }, Disc1, "http://good/cd1.png",
+     [] { return ArtReply("cdart", QuoteFilledEntries(4457, 1) + cGoodDisc); }, Disc1, "http://good/cd1.png",
      "- 1 cdart entries skipped"},
-    {"AnEntryAtBothBoundsIsSearched", [] { return Wrapped("cdart", PaddedDisc(cMaxArtEntryLength, cMaxArtEntryQuotes)); },
+    {"AnEntryAtBothBoundsIsSearched", [] { return ArtReply("cdart", PaddedDisc(cMaxArtEntryLength, cMaxArtEntryQuotes)); },
      Disc1, "http://good/cd1.png", ""},
     {"AnEntryOneCharacterLongerIsSkipped",
-     [] { return Wrapped("cdart", PaddedDisc(cMaxArtEntryLength + 1, cMaxArtEntryQuotes)); }, Disc1, "",
+     [] { return ArtReply("cdart", PaddedDisc(cMaxArtEntryLength + 1, cMaxArtEntryQuotes)); }, Disc1, "",
      "- 1 cdart entries skipped"},
     {"AnEntryWithOneQuoteMoreIsSkipped",
-     [] { return Wrapped("cdart", PaddedDisc(cMaxArtEntryLength, cMaxArtEntryQuotes + 1)); }, Disc1, "",
+     [] { return ArtReply("cdart", PaddedDisc(cMaxArtEntryLength, cMaxArtEntryQuotes + 1)); }, Disc1, "",
      "- 1 cdart entries skipped"},
     {"AReplyLongerThanTheBoundIsNotSearched",
-     [] { return Wrapped("cdart", kGoodDisc + QLatin1Char(',') + Repeated(QStringLiteral("{}"), cMaxReplyLength)); },
+     [] { return ArtReply("cdart", cGoodDisc + QLatin1Char(',') + Repeated(QStringLiteral("{}"), cMaxReplyLength)); },
      Disc1, "", "characters not searched: longer than 4194304."},
     {"ALookUpReplyLongerThanTheBoundIsNotSearched",
      [] { return QStringLiteral("{\"id\":86311,") + Repeated(QStringLiteral(" "), cMaxReplyLength) + QLatin1Char('}'); },
      FirstTMDBID, "", "characters not searched: longer than 4194304."},
-    {"ASearchOutOfTimeStopsAndSaysSo", [] { return Wrapped("cdart", kGoodDisc); }, Disc1WithoutTime, "",
+    {"ASearchOutOfTimeStopsAndSaysSo", [] { return ArtReply("cdart", cGoodDisc); }, Disc1WithoutTime, "",
      "- Search of cdart stopped after "},
 };
 
