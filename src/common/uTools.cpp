@@ -279,6 +279,9 @@ QString SafeFileName(const QString &text, TSafeMode mode)
             if (c.unicode() < 32)
                 c = QLatin1Char('_');
     }
+    // "." and ".." would name a folder and its parent, not a file of their own.
+    if (!result.isEmpty() && std::all_of(result.cbegin(), result.cend(), [](QChar c) { return c == QLatin1Char('.'); }))
+        result.fill(QLatin1Char('_'));
     return result;
 }
 

@@ -63,7 +63,8 @@ enum class TSafeMode {
     Query = 1,    // music videos, pretty folders, web queries: also drops "!", [] -> (), & -> and
 };
 
-// Makes a text usable as a file name (see TSafeMode).
+// Makes a text usable as a file name (see TSafeMode).  A name made of dots
+// only ("." and "..") becomes as many "_"; an empty or blank text stays empty.
 QString SafeFileName(const QString &text, TSafeMode mode);
 
 // Whether `fileName` (without folder) is a background picture of the artist
