@@ -298,9 +298,11 @@ bool LocalArt(TGetDB mediaKind, const QString &localName, const QString &folder,
     }
     WriteLog(4, prefix + (get ? QStringLiteral("found ") : QStringLiteral("destination ")) + localFile);
 
-    QString pictureFolder = ExpandedFolder(folder);
+    // The picture folder as it is now; with get it is written to, so it is
+    // made when missing (a folder that cannot be made fails the copy below).
+    QString pictureFolder = get ? ExpandedFolder(folder) : QString();
     if (pictureFolder.isEmpty())
-        pictureFolder = IncludeTrailingPathDelimiter(folder);
+        pictureFolder = ReplacePathPlaceholders(folder, TMaskKind::Folder);
     const QString pictureFile = pictureFolder + FileKey(mediaKind, item) + QStringLiteral(".png");
     const QString &source = get ? localFile : pictureFile;
     const QString &destination = get ? pictureFile : localFile;

@@ -220,7 +220,7 @@ QString LastPathPart(const QString &path)
     return result;
 }
 
-QString ExpandPathMask(const QString &mask, TMaskKind kind, const QDate &today)
+QString ReplacePathPlaceholders(const QString &mask, TMaskKind kind, const QDate &today)
 {
     if (mask.trimmed().isEmpty())
         return mask;
@@ -228,9 +228,18 @@ QString ExpandPathMask(const QString &mask, TMaskKind kind, const QDate &today)
     result.replace(QStringLiteral("%YYYY"), today.toString(QStringLiteral("yyyy")), Qt::CaseInsensitive);
     result.replace(QStringLiteral("%MM"), today.toString(QStringLiteral("MM")), Qt::CaseInsensitive);
     result.replace(QStringLiteral("%DD"), today.toString(QStringLiteral("dd")), Qt::CaseInsensitive);
-    result.replace(QStringLiteral("%COMP"), ComputerName(), Qt::CaseInsensitive);
+    if (result.contains(QStringLiteral("%COMP"), Qt::CaseInsensitive))
+        result.replace(QStringLiteral("%COMP"), ComputerName(), Qt::CaseInsensitive);
     if (kind == TMaskKind::Folder)
         result = IncludeTrailingPathDelimiter(result);
+    return result;
+}
+
+QString ExpandPathMask(const QString &mask, TMaskKind kind, const QDate &today)
+{
+    if (mask.trimmed().isEmpty())
+        return mask;
+    const QString result = ReplacePathPlaceholders(mask, kind, today);
     const QString folder = kind == TMaskKind::File ? QFileInfo(result).path() : result;
     if (!QDir().mkpath(folder))
         return QString();
