@@ -3,6 +3,7 @@
 
 #include "common/uConst.h"
 #include "common/uLogging.h"
+#include "common/uPicturePaths.h"
 #include "common/uTools.h"
 #include "config/uSettings.h"
 #include "library/uItemList.h"
@@ -19,14 +20,6 @@ namespace {
 QString YearPart(const TDBData &item)
 {
     return item.Year.isEmpty() ? QString() : QStringLiteral(" (") + item.Year + QLatin1Char(')');
-}
-
-// The name part of ID-named or name-named picture files.  Made safe as a file
-// name either way: ids come from other programs' databases.
-QString FileKey(TGetDB mediaKind, const TDBData &item)
-{
-    const bool byName = mediaKind == gdbMusic || mediaKind == gdbMusicAlbums;
-    return SafeFileName(byName ? item.Name : item.ID, TSafeMode::FileName);
 }
 
 // The configured picture folder with its placeholders replaced (and created),
@@ -211,8 +204,9 @@ bool SaveArtPicture(TWebClient &client, const TArtPicture &picture, const TState
         state.Set(cStateMissing);
     }
 
-    const QString file = picture.target.isEmpty() ? folder + FileKey(picture.mediaKind, item) + QStringLiteral(".png")
-                                                  : picture.target;
+    const QString file = picture.target.isEmpty()
+                             ? folder + PictureFileKey(picture.mediaKind, item) + QStringLiteral(".png")
+                             : picture.target;
     WriteLog(4, QStringLiteral("  Try save fanart.tv ") + art + QStringLiteral(" picture to: ") + file);
     const TPlacement main =
         PlacePicture(buffer, received, file, QStringLiteral("  Check saved fanart.tv ") + art + QStringLiteral(" picture"));
@@ -303,7 +297,7 @@ bool LocalArt(TGetDB mediaKind, const QString &localName, const QString &folder,
     QString pictureFolder = get ? ExpandedFolder(folder) : QString();
     if (pictureFolder.isEmpty())
         pictureFolder = ReplacePathPlaceholders(folder, TMaskKind::Folder);
-    const QString pictureFile = pictureFolder + FileKey(mediaKind, item) + QStringLiteral(".png");
+    const QString pictureFile = pictureFolder + PictureFileKey(mediaKind, item) + QStringLiteral(".png");
     const QString &source = get ? localFile : pictureFile;
     const QString &destination = get ? pictureFile : localFile;
 

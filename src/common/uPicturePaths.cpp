@@ -36,7 +36,7 @@ QString PictureFileKey(TGetDB mediaKind, const TDBData &item)
     case gdbSeries:
     case gdbSeasons:
     case gdbMovies:
-        return item.ID;
+        return Safe(item.ID);
     case gdbMoviesCollections:
     case gdbMusic:
     case gdbMusicAlbums:

@@ -13,7 +13,9 @@
 // - An empty folder means the picture kind is switched off, and every path
 //   built on it is empty too: never a bare name that would resolve against
 //   the working folder.
-// - File keys are the item's ID, or its name made safe for a file name.
+// - File keys are the item's ID or name made safe for a file name, exactly
+//   as saving names the file (an ID "tt0078748 " is saved and found as
+//   "tt0078748.png").
 // - An item without a key (blank ID or name) owns no file: its names and
 //   paths are empty.
 //
@@ -26,8 +28,8 @@
 #include <QStringList>
 
 // The file key of an item of a media kind: the ID for series, seasons (the
-// series item) and movies, the name made safe as a file name (plain mode) for
-// collections, artists and albums.
+// series item) and movies, the name for collections, artists and albums; made
+// safe as a file name (plain mode).
 QString PictureFileKey(TGetDB mediaKind, const TDBData &item);
 
 // The key a picture kind names its files after (PictureFileKey, or an album

@@ -1,6 +1,6 @@
 // A picture the download saves is the picture every other part finds: the
 // readers' states, Preview and the stores that delete pictures, also with
-// path masks in the folder settings.
+// path masks in the folder settings and keys the file-name sanitiser changes.
 #include "artwork/uWebTestEnv.h"
 
 #include "app/uPreview.h"
@@ -53,7 +53,7 @@ protected:
 
         TMovingPicturesDB movies(Path(QStringLiteral("mc/MovingPictures.db3")));
         TMPMovie alien;
-        alien.imdb = QStringLiteral("tt0078748");
+        alien.imdb = QStringLiteral("tt0078748 "); // as a hand-edited row may hold it
         alien.title = QStringLiteral("Alien");
         alien.year = 1979;
         alien.collections = {QStringLiteral("Alien: Collection")};
@@ -133,7 +133,7 @@ TEST_P(PictureRoundTripTest, SavedPictureIsFoundByEveryPart)
 }
 
 const TRoundTrip kRoundTrips[] = {
-    {"MovieInAMaskedFolder", gdbMovies, "ClearArt", ltMovies, &MoviesFolder,
+    {"MovieIdWithAStrayBlankInAMaskedFolder", gdbMovies, "ClearArt", ltMovies, &MoviesFolder,
      "art/%COMP/ClearArt/%YYYY/", false, nullptr},
     {"CollectionPosterInAMaskedFolder", gdbMoviesCollections, "Poster", ltCollections, &MoviesCollectionsPFolder,
      "art/%YYYY-%MM/Posters", true, [](const TDBData &item) { DeleteCollectionPictures(item.Name); }},

@@ -39,6 +39,10 @@ TEST_F(PicturePathsTest, ItemsOwnTheFilesSavingWrites)
     const std::vector<TNamesCase> cases = {
         {"series by ID", gdbSeries, "ClearArt", {.ID = QStringLiteral("80348"), .Name = QStringLiteral("Chuck")},
          {QStringLiteral("80348.png")}},
+        {"an ID with a stray blank as saving makes it safe", gdbMovies, "ClearLogo",
+         {.ID = QStringLiteral("tt0078748 "), .Name = QStringLiteral("Alien")}, {QStringLiteral("tt0078748.png")}},
+        {"an ID the sanitiser changes", gdbMovies, "Banner", {.ID = QStringLiteral("tt/1")},
+         {QStringLiteral("tt_1.png")}},
         {"seasons from Add, blanks and empty parts dropped", gdbSeasons, "Banner",
          {.ID = QStringLiteral("75682"), .Add = QStringLiteral("0| 1||12 ")},
          {QStringLiteral("75682_s0.png"), QStringLiteral("75682_s1.png"), QStringLiteral("75682_s12.png")}},
@@ -78,7 +82,7 @@ TEST_F(PicturePathsTest, FoldersAreTheSettingsAsTheyAreNowAndNeverMade)
     ThumbsFolder = Path(QStringLiteral("thumbs/%YYYY"));
     MusicArtist = false;
     MoviesLFolder = QStringLiteral("  ");
-    const TDBData movie{.ID = QStringLiteral("tt0078748")};
+    const TDBData movie{.ID = QStringLiteral("tt0078748 ")};
 
     const struct {
         const char *situation;
