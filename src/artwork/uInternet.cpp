@@ -535,7 +535,8 @@ QString ResolveFinalURL(const QString &url, const TWebClientOptions &options)
         QByteArray dropped;
         try {
             client.Get(url, dropped, TWebClient::TBodyUse::Discard);
-            result = client.FinalURL().toString();
+            // Encoded: the address is used again (requests, files), not shown.
+            result = client.FinalURL().toString(QUrl::FullyEncoded);
         } catch (const TWebError &) {
             result.clear();
         }

@@ -198,8 +198,9 @@ void FetchReply(TWebClient &client, const QString &url);
 // The same into a buffer of the caller's; the reply buffer stays as it is.
 void FetchReply(TWebClient &client, const QString &url, QByteArray &body);
 
-// The address of the final response after redirects, or an empty text on any
-// error.  Uses a client of its own (THeaderSet::Minimal, the proxy settings;
+// The address of the final response after redirects, percent-encoded as it
+// goes on the wire (blanks and accents are never shown raw), or an empty text
+// on any error.  Uses a client of its own (THeaderSet::Minimal, the proxy settings;
 // the rest of `options` as given) and drops the body.  Never raises.
 QString ResolveFinalURL(const QString &url, const TWebClientOptions &options = {});
 

@@ -273,6 +273,24 @@ TEST_F(WebClientTest, ResolveFinalURLFollowsTheChainWithMinimalHeaders)
     EXPECT_TRUE(ResolveFinalURL(Trouble(QStringLiteral("stall.png")), FastOptions()).isEmpty());
 }
 
+TEST_F(WebClientTest, ResolveFinalURLGivesTheEncodedAddress)
+{
+    // The address goes on into requests and files: blanks and accents stay
+    // percent-encoded, as the server sent them or as they go on the wire.
+    const QString encoded = server.BaseURL() + QStringLiteral("/pictures/Bj%C3%B6rk%20Gu%C3%B0mundsd%C3%B3ttir.png");
+    const struct {
+        const char *situation;
+        QString url;
+    } cases[] = {
+        {"after a redirect", Trouble(QStringLiteral("redirect/1?to="))
+                                 + QString::fromLatin1(QUrl::toPercentEncoding(encoded))},
+        {"given with raw blanks and accents",
+         server.BaseURL() + QStringLiteral("/pictures/Bj\u00F6rk Gu\u00F0mundsd\u00F3ttir.png")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ResolveFinalURL(c.url, FastOptions()), encoded) << c.situation;
+}
+
 TEST_F(WebClientTest, WindowEventsRunDuringTheWaitButCannotStartASecondRequest)
 {
     auto client = Client();
