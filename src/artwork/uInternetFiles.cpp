@@ -190,6 +190,7 @@ bool SaveArtPicture(TWebClient &client, const TArtPicture &picture, const TState
     }
 
     WriteLog(4, QStringLiteral("  ") + source + QStringLiteral(" [: ") + art + QStringLiteral(" :] picture for ") + forItem);
+    const QString before = state.Value();
     state.Set(QStringLiteral("Get ") + art + QStringLiteral(" picture..."));
     ProcessMessages();
 
@@ -197,6 +198,12 @@ bool SaveArtPicture(TWebClient &client, const TArtPicture &picture, const TState
     bool received = true;
     try {
         FetchReply(client, picture.url, buffer);
+    } catch (const TWebStopped &) {
+        // Stopped: the picture is neither saved nor missing, and what was
+        // there stays, with its state.
+        WriteLog(4, QStringLiteral("  ") + art + QStringLiteral(" download stopped."));
+        state.Set(before);
+        return false;
     } catch (const TWebError &error) {
         received = false;
         WriteLog(4, QStringLiteral("  ") + art + QStringLiteral(" download failed [") + error.Message()
@@ -234,6 +241,10 @@ bool SaveArtPicture(TWebClient &client, const TArtPicture &picture, const TState
         bool thumbReceived = true;
         try {
             FetchReply(client, thumbURL, thumb);
+        } catch (const TWebStopped &) {
+            WriteLog(4, QStringLiteral("  ") + art + QStringLiteral(" thumb download stopped."));
+            state.Refresh();
+            return saved;
         } catch (const TWebError &error) {
             thumbReceived = false;
             WriteLog(4, QStringLiteral("  ") + art + QStringLiteral(" thumb download failed [") + error.Message()

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 
 using namespace QuorTest;
 
@@ -142,6 +143,26 @@ TEST_P(BadDownloadTest, KeepsThePictureThatWasThere)
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadDownloadTest, ::testing::ValuesIn(kBadDownloads),
                          [](const ::testing::TestParamInfo<TBadDownload> &info) { return std::string(info.param.situation); });
+
+TEST_F(SaveArtPictureTest, StopDuringTheDownloadEndsThePictureQuietly)
+{
+    const QByteArray earlier = server.Picture(QStringLiteral("jpg"));
+    WriteFile(Target(), earlier);
+    list.ItemRef(0).HCA = cStateOK;
+    TArtPicture picture = Picture(Trouble(QStringLiteral("stall.png")));
+    picture.thumbTarget = folder + QStringLiteral("thumb.jpg");
+    ProcessBusy = ProcessRun = true; // a job runs
+    QTimer::singleShot(200, [] { ProcessRun = false; }); // the Stop command
+
+    EXPECT_FALSE(Save(picture));
+    EXPECT_EQ(list.Item(0).HCA, cStateOK);
+    EXPECT_EQ(CountMissing + CountDownloaded, 0);
+    EXPECT_EQ(ReadFile(Target()), earlier);
+    EXPECT_EQ(FolderFiles(), QStringList{QStringLiteral("75682.png")});
+    EXPECT_EQ(server.Requests().size(), 1) << "no thumbnail request after the stop";
+    EXPECT_TRUE(LogLinesOfType('E').isEmpty());
+    EXPECT_TRUE(LogTexts().filter(QStringLiteral("saved with errors")).isEmpty());
+}
 
 TEST_F(SaveArtPictureTest, ReplacesAnEarlierPicture)
 {
