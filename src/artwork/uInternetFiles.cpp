@@ -7,7 +7,6 @@
 #include "common/uTools.h"
 #include "config/uSettings.h"
 #include "library/uItemList.h"
-#include "platform/uPlatform.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -287,9 +286,11 @@ bool LocalArt(TGetDB mediaKind, const QString &localName, const QString &folder,
         state.Set(QStringLiteral("Get Local ") + localName + QStringLiteral(" picture..."));
     ProcessMessages();
 
-    const QString local = Platform::LocalPath(mediaPath);
+    // FName is a local path already: the readers mapped it with PathMap, and
+    // a second mapping would send a map like "D:\Movies\=D:\Movies\HD\" on
+    // to "HD\HD\".
     const QString mediaFolder = IncludeTrailingPathDelimiter(
-        mediaKind == gdbSeries ? local : QFileInfo(local).path());
+        mediaKind == gdbSeries ? mediaPath : QFileInfo(mediaPath).path());
 
     QString localFile;
     if (get) {
