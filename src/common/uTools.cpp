@@ -117,10 +117,18 @@ qint64 FileSizeOf(const QString &path)
 
 QString FindFileByMask(const QString &mask, TFindOptions options)
 {
-    // The UTF-8 retry undoes a Windows code-page mix-up; file names here are
-    // already Unicode, so there is nothing to retry.
-    const TSplitMask split = splitMask(mask);
-    const QStringList found = searchFolder(split, TEntryKind::FilesOnly);
+    TSplitMask split = splitMask(mask);
+    QStringList found = searchFolder(split, TEntryKind::FilesOnly);
+    if (found.isEmpty() && options.retryUtf8) {
+        // A name whose UTF-8 bytes went through the 8-bit code page on the
+        // way here (Windows); elsewhere the text comes back unchanged and
+        // there is nothing to retry.
+        const QString retry = Platform::AnsiBytesAsUtf8(split.folder + split.pattern);
+        if (retry != split.folder + split.pattern) {
+            split = splitMask(retry);
+            found = searchFolder(split, TEntryKind::FilesOnly);
+        }
+    }
     if (found.isEmpty())
         return QString();
     return (options.withPath ? split.folder : QString()) + found.last();
