@@ -326,6 +326,11 @@ struct TArtPicture {
 // thumbnail request.
 bool SaveArtPicture(TWebClient &client, const TArtPicture &picture, const TStateField &state);
 
+// Writes `data` as the picture `file` the same way: under a temporary name
+// beside it, checked, and moved over `file` only when it is a usable picture.
+// False, with nothing left behind, otherwise.
+bool SavePictureFile(const QByteArray &data, const QString &file);
+
 // ---------------------------------------------------------------------------
 // Local artwork files of media managers (series and movies)
 
@@ -359,6 +364,12 @@ enum class TMBIDSource { AudioDB, MusicBrainz };
 QString FirstTMDBID(const QString &reply);
 QString FirstTMDBPoster(const QString &reply);
 QString FirstMusicBrainzID(const QString &reply, TMBIDSource source);
+
+// `value` when it has the form of a MusicBrainz id (a UUID written as 36
+// characters), else empty, with the detail line "- Musicbrainz ID for <name>
+// rejected: <value>".  The reply patterns capture whatever stands in the
+// field, and an id ends up in the local store and in request paths.
+QString AcceptedMusicBrainzID(const QString &value, const QString &name);
 
 // ---------------------------------------------------------------------------
 // Service addresses

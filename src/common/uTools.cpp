@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QRandomGenerator>
@@ -96,6 +97,19 @@ QString IncludeTrailingPathDelimiter(const QString &path)
     return path + QDir::separator();
 }
 
+bool CreateFileBeside(const QString &file, QFile &out)
+{
+    const QFileInfo info(file);
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        out.setFileName(info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".part-")
+                        + QString::number(QRandomGenerator::global()->generate(), 36) + suffix);
+        if (out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return true;
+    }
+    return false;
+}
+
 bool DeletePath(const QString &path, const QString &label)
 {
     const int code = Platform::DeleteFileOrFolder(
@@ -117,6 +131,12 @@ qint64 FileSizeOf(const QString &path)
 
 QString FindFileByMask(const QString &mask, TFindOptions options)
 {
+    const QStringList found = FindFilesByMask(mask, options);
+    return found.isEmpty() ? QString() : found.last();
+}
+
+QStringList FindFilesByMask(const QString &mask, TFindOptions options)
+{
     TSplitMask split = splitMask(mask);
     QStringList found = searchFolder(split, TEntryKind::FilesOnly);
     if (found.isEmpty() && options.retryUtf8) {
@@ -129,9 +149,10 @@ QString FindFileByMask(const QString &mask, TFindOptions options)
             found = searchFolder(split, TEntryKind::FilesOnly);
         }
     }
-    if (found.isEmpty())
-        return QString();
-    return (options.withPath ? split.folder : QString()) + found.last();
+    if (options.withPath)
+        for (QString &name : found)
+            name.prepend(split.folder);
+    return found;
 }
 
 bool MatchesMask(const QString &name, const QString &mask)
