@@ -102,6 +102,19 @@ int ErrorAlreadyExists();
 // an existing target.
 int RenameFile(const QString &from, const QString &to);
 
+// The names of the files (not folders) in `folder`, in the order the system
+// lists them: one plain read of the directory, no sorting, no look-up per
+// entry except where the listing does not tell an entry's type (a symbolic
+// link, some file systems).  Hidden and system files are included.  Empty
+// when the folder cannot be read.
+QStringList FileNamesIn(const QString &folder);
+
+// A name that found nothing may have gone through the system's 8-bit code
+// page on its way here although its bytes were UTF-8 (Windows, where other
+// programs write such names): `text` as bytes of that code page, read as
+// UTF-8.  Elsewhere names are Unicode already and `text` comes back as it is.
+QString AnsiBytesAsUtf8(const QString &text);
+
 // ---------------------------------------------------------------------------
 // Paths from the media centre's databases
 
