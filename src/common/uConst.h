@@ -41,7 +41,13 @@ inline constexpr std::array<TFanartLanguage, 24> FanartLanguages = {{
 QString FanartLanguageCode(int fanartLang);
 
 // Picture kinds per media kind and the folder setting that holds each.  An
-// empty folder setting switches that picture kind off.
+// empty folder setting switches that picture kind off.  The file names are
+// made in common/uPicturePaths from the last four columns.
+enum class TPictureKey {
+    Item,        // the item's file key: its ID or its name (PictureFileKey)
+    ArtistAlbum, // an album's artist and album ("AC_DC-Back in Black")
+};
+
 struct TPictureKind {
     TGetDB mediaKind;
     const char *artKind;          // "ClearArt", "ClearLogo", "CDArt", "Banner", ...
@@ -50,6 +56,10 @@ struct TPictureKind {
     const char *fixedFolder;      // fixed folder below ThumbsFolder ("/"-separated), when folderSetting is nullptr
     const char *condition;        // flag setting that switches a fixed folder on, or nullptr
     bool fakeOnly;                // filled by the fake CD maker only
+    QString TDBData::*state;      // the item field showing the picture's state; nullptr: none
+    TPictureKey key;              // what the file is named after
+    const char *fileSuffix;       // after the key (and a season's or disc's part): ".png", "L.jpg"
+    const char *thumbSuffix;      // the small copy saved beside the picture (".jpg"), or nullptr
 };
 
 std::span<const TPictureKind> PictureKinds();
@@ -68,6 +78,14 @@ QString PictureFolder(const TPictureKind &kind);
 QString FixedPictureFolder(const TPictureKind &kind);
 // The same below another thumbs folder (the settings dialog's field).
 QString FixedPictureFolder(const TPictureKind &kind, const QString &thumbsFolder);
+
+// How a picture job walks its list (the Download, Update and "Update
+// Fanart.tv picture" commands).
+enum TDownloadMethod : int {
+    dmAll = 0,    // every item, every configured picture ("All")
+    dmUpdate = 1, // every item, only missing pictures ("Update")
+    dmSingle = 2, // only the focused item ("Single")
+};
 
 // Job state shared by every job and the command frame.
 extern bool ProcessBusy;   // a job is in progress

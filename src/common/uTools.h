@@ -53,9 +53,13 @@ QString LastPathPart(const QString &path);
 enum class TMaskKind { File, Folder };
 
 // Replaces %YYYY, %MM, %DD (the date `today`) and %COMP (the computer's name),
-// letter case ignored; a folder gets a trailing delimiter; the folder (of a
-// file) is created when missing.  Empty when that fails.  An empty or blank
-// mask is returned unchanged.
+// letter case ignored; a folder gets a trailing delimiter.  Touches nothing on
+// disk: this is the path a mask stands for now, for finding what is there.
+// An empty or blank mask is returned unchanged.
+QString ReplacePathPlaceholders(const QString &mask, TMaskKind kind, const QDate &today = QDate::currentDate());
+
+// ReplacePathPlaceholders, and the folder (of a file) is created when
+// missing: the path to write to.  Empty when creating fails.
 QString ExpandPathMask(const QString &mask, TMaskKind kind, const QDate &today = QDate::currentDate());
 
 enum class TSafeMode {
@@ -63,7 +67,8 @@ enum class TSafeMode {
     Query = 1,    // music videos, pretty folders, web queries: also drops "!", [] -> (), & -> and
 };
 
-// Makes a text usable as a file name (see TSafeMode).
+// Makes a text usable as a file name (see TSafeMode).  A name made of dots
+// only ("." and "..") becomes as many "_"; an empty or blank text stays empty.
 QString SafeFileName(const QString &text, TSafeMode mode);
 
 // Whether `fileName` (without folder) is a background picture of the artist

@@ -26,10 +26,17 @@ QString ExecutablePath();
 // local database, old data files) are created there and nowhere else.
 void SetExecutablePathForTesting(const QString &path);
 
+// Whether the running program is an installed copy (cmake --install, the
+// Debian package): its desktop entry lies at ../share/applications/QuorTools.desktop
+// from its folder.  Such a copy never writes beside itself, even where it
+// could (run by root, or installed below the user's home).  Always false on
+// Windows, where the program lives in a folder of its own.
+bool IsInstalledCopy();
+
 // Folder of the program files that live beside the executable.  That is the
-// executable's folder when it is writable (portable use, as on Windows);
-// otherwise the user's data folder ($XDG_DATA_HOME/zkw Programs/Quor Tools/).
-// Ends with a separator.
+// executable's folder when it is writable and not an installed copy (portable
+// use, as on Windows); otherwise the user's data folder
+// ($XDG_DATA_HOME/zkw Programs/Quor Tools/).  Ends with a separator.
 QString ProgramFilesFolder();
 
 // ProgramFilesFolder() + the executable's base name + extension, for example
@@ -94,6 +101,19 @@ int ErrorAlreadyExists();
 // Renames a file; returns 0 or the platform's error number.  Never replaces
 // an existing target.
 int RenameFile(const QString &from, const QString &to);
+
+// The names of the files (not folders) in `folder`, in the order the system
+// lists them: one plain read of the directory, no sorting, no look-up per
+// entry except where the listing does not tell an entry's type (a symbolic
+// link, some file systems).  Hidden and system files are included.  Empty
+// when the folder cannot be read.
+QStringList FileNamesIn(const QString &folder);
+
+// A name that found nothing may have gone through the system's 8-bit code
+// page on its way here although its bytes were UTF-8 (Windows, where other
+// programs write such names): `text` as bytes of that code page, read as
+// UTF-8.  Elsewhere names are Unicode already and `text` comes back as it is.
+QString AnsiBytesAsUtf8(const QString &text);
 
 // ---------------------------------------------------------------------------
 // Paths from the media centre's databases

@@ -10,12 +10,6 @@
 #include <memory>
 #include <ostream>
 
-// Readable values in the failure messages of these tests.
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-
 namespace QuorTest {
 
 // Where the disc maker that comes with the program is installed: beside the

@@ -53,6 +53,17 @@ TEST_F(PlatformTest, ProgramFilesLiveBesideTheExecutableWhenItsFolderIsWritable)
     EXPECT_TRUE(QDir(Path(QStringLiteral("data/zkw Programs/Quor Tools"))).exists());
 }
 
+TEST_F(PlatformTest, AnInstalledCopyNeverWritesBesideItself)
+{
+    // bin/ is writable here, as /usr/bin is for root and ~/.local/bin for its user
+    ASSERT_TRUE(QFileInfo(ProgramFolder()).isWritable());
+    EXPECT_FALSE(Platform::IsInstalledCopy());
+    WriteFile(Path(QStringLiteral("share/applications/QuorTools.desktop")), "[Desktop Entry]\n");
+    EXPECT_TRUE(Platform::IsInstalledCopy());
+    EXPECT_EQ(Platform::ProgramFilePath(QStringLiteral(".db3")),
+              Path(QStringLiteral("data/zkw Programs/Quor Tools/QuorTools.db3")));
+}
+
 TEST_F(PlatformTest, SettingsFileIsOwnerOnly)
 {
     auto settings = Platform::OpenSettings();
@@ -106,6 +117,27 @@ TEST_F(PlatformTest, DeleteNeverFollowsALinkOutOfTheFolder)
     EXPECT_EQ(Platform::DeleteFileOrFolder(Path(QStringLiteral("doomed")), Platform::TDeleteMode::Permanently), 0);
     EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("doomed"))));
     EXPECT_EQ(ReadFile(Path(QStringLiteral("outside/precious.txt"))), QByteArray("keep"));
+}
+
+TEST_F(PlatformTest, FileNamesInListsTheFilesOfAFolder)
+{
+    const QString folder = Path(QStringLiteral("pics/"));
+    WriteFile(folder + QStringLiteral("Air (1).jpg"), "x");
+    WriteFile(folder + QStringLiteral(".hidden.jpg"), "x");
+    WriteFile(folder + QString::fromUtf8("Bj\xc3\xb6rk.jpg"), "x");
+    WriteFile(folder + QStringLiteral("sub/inner.jpg"), "x");
+    WriteFile(Path(QStringLiteral("elsewhere/target.jpg")), "x");
+    ASSERT_TRUE(QFile::link(Path(QStringLiteral("elsewhere/target.jpg")), folder + QStringLiteral("linked.jpg")));
+    ASSERT_TRUE(QFile::link(Path(QStringLiteral("elsewhere")), folder + QStringLiteral("linked-folder")));
+    ASSERT_TRUE(QFile::link(Path(QStringLiteral("gone.jpg")), folder + QStringLiteral("dangling.jpg")));
+
+    QStringList names = Platform::FileNamesIn(folder);
+    names.sort();
+    // Files, hidden ones and links to files; no folders, links to folders or
+    // links to nothing (as a folder listing of files gives them).
+    EXPECT_EQ(names, (QStringList{QStringLiteral(".hidden.jpg"), QStringLiteral("Air (1).jpg"),
+                                  QString::fromUtf8("Bj\xc3\xb6rk.jpg"), QStringLiteral("linked.jpg")}));
+    EXPECT_TRUE(Platform::FileNamesIn(Path(QStringLiteral("missing"))).isEmpty());
 }
 
 TEST_F(PlatformTest, OwnVersionIsCompiledIn)
