@@ -163,6 +163,7 @@ private:
     bool onListTab() const;
 
     void actDBExecute();
+    void actClearExecute();
     void actStopExecute();
     void actPreviewExecute();
     void actMIDExecute();
