@@ -456,7 +456,11 @@ public:
             // The previous copy is this program's own file: replaced, not
             // kept as a second generation.
             QFile::remove(backup);
-            m_db.BackupTo(backup);
+            // Read through a connection of its own: this one holds the write
+            // lock (taken by Begin), which keeps other writers out but lets a
+            // reader in, so the copy is the file exactly as the deletes find it.
+            TSQLite3Database source(m_path, TSQLiteOpen::ReadOnly);
+            source.BackupTo(backup);
         } catch (const std::exception &error) {
             WriteLog(3, QStringLiteral("Extra: ") + m_code + QStringLiteral(": Backup of ") + m_path
                             + QStringLiteral(" failed: ") + QString::fromUtf8(error.what())
