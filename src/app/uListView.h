@@ -71,6 +71,7 @@ public:
 
 private:
     void focusedRowChanged(const QModelIndex &current);
+    void showSortArrow();
 
     TTreeModel *m_model;
     TSearchMode m_search;

@@ -84,8 +84,8 @@ void TTreeModel::Sort()
 
 void TTreeModel::sortOrder()
 {
-    // The same order TreeCompareNodes gives: text ignoring letter case, numbers
-    // inverted (the larger first when ascending).
+    // The same order TreeCompareNodes gives: text as CompareText orders it,
+    // numbers inverted (the larger first when ascending).
     const TSortKey key = TreeSortKey(m_tree, m_sortColumn);
     if (!key.field)
         return;
@@ -100,18 +100,15 @@ void TTreeModel::sortOrder()
         else
             sortByKeys(m_order, keys, [](int a, int b) { return a < b; });
     } else {
+        // Folded once per row, the keys then compare by plain code values.
         std::vector<std::pair<QString, int>> keys;
         keys.reserve(m_order.size());
         for (const int row : m_order)
-            keys.emplace_back(m_list->Field(row, key.field), row);
+            keys.emplace_back(CompareTextKey(m_list->Field(row, key.field)), row);
         if (ascending)
-            sortByKeys(m_order, keys, [](const QString &a, const QString &b) {
-                return QString::compare(a, b, Qt::CaseInsensitive) < 0;
-            });
+            sortByKeys(m_order, keys, [](const QString &a, const QString &b) { return a < b; });
         else
-            sortByKeys(m_order, keys, [](const QString &a, const QString &b) {
-                return QString::compare(b, a, Qt::CaseInsensitive) < 0;
-            });
+            sortByKeys(m_order, keys, [](const QString &a, const QString &b) { return b < a; });
     }
 }
 

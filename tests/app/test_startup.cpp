@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTest>
 #include <QThread>
 
 #include <csignal>
@@ -154,6 +155,50 @@ TEST_F(StartupTest, ACopyInAnotherFolderIsAnotherInstance)
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_TRUE(LogHas(other, QStringLiteral("# Automatic mode complete...")));
     Terminate(first);
+}
+
+TEST_F(StartupTest, ASecondCopyWhoseRequestIsNotTakenSaysSo)
+{
+    QProcess *first = Start(m_program, {});
+    ASSERT_TRUE(WaitForLogLine(m_program, QStringLiteral("Log started...")));
+    // The first copy holds the lock but can no longer be reached.
+    QDir runtime(m_dir.filePath(QStringLiteral("xdg_runtime_dir")));
+    QStringList sockets;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        sockets = runtime.entryList({QStringLiteral("*.sock")}, QDir::System);
+        return !sockets.isEmpty();
+    }));
+    for (const QString &socket : std::as_const(sockets))
+        ASSERT_TRUE(runtime.remove(socket));
+
+    const TResult second = Run(m_program, {QStringLiteral("/auto")});
+    EXPECT_NE(second.exitCode, 0);
+    EXPECT_TRUE(second.errors.contains(QStringLiteral("did not take the request \"RUN::AUTO\""))) << qPrintable(second.errors);
+    Terminate(first);
+}
+
+TEST_F(StartupTest, AFirstCopyThatCannotTakeRequestsLogsWhy)
+{
+    // A copy that died left its socket; something that is no socket now
+    // stands in that place.
+    QProcess *first = Start(m_program, {});
+    ASSERT_TRUE(WaitForLogLine(m_program, QStringLiteral("Log started...")));
+    QDir runtime(m_dir.filePath(QStringLiteral("xdg_runtime_dir")));
+    QStringList sockets;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        sockets = runtime.entryList({QStringLiteral("*.sock")}, QDir::System);
+        return !sockets.isEmpty();
+    }));
+    first->kill();
+    first->waitForFinished(5000);
+    ASSERT_TRUE(runtime.remove(sockets.first()));
+    WriteFile(runtime.filePath(sockets.first() + QStringLiteral("/blocker")), "x");
+
+    const TResult automation = Run(m_program, {QStringLiteral("/auto")});
+    EXPECT_EQ(automation.exitCode, 0);
+    const QStringList lines = LogLines(LogOf(m_program)).filter(QStringLiteral("Requests of later copies cannot be received: "));
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines.first().startsWith(QStringLiteral("E "))) << qPrintable(lines.first());
 }
 
 TEST_F(StartupTest, ACrashedCopyDoesNotBlockTheNextStart)

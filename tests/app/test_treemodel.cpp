@@ -131,7 +131,7 @@ TEST_F(TreeModelTest, AChangedRecordRepaintsItsShownRow)
 TEST(TreeModel, EveryColumnSortsAsTreeCompareNodesOrders)
 {
     // Numbers, non-numbers, case variants and ties in every field.
-    const QStringList values = texts({"10", "9", "-", "OK", "ok", "", "abc", "ABD", "0", "-3", "x1"});
+    const QStringList values = texts({"10", "9", "-", "OK", "ok", "", "abc", "ABD", "0", "-3", "x1", "_x", "[u]", "\u00e9", "\u00c9"});
     std::vector<TDBData> records;
     for (int i = 0; i < 60; ++i) {
         TDBData record;
