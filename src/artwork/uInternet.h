@@ -336,6 +336,12 @@ QString FirstTMDBID(const QString &reply);
 QString FirstTMDBPoster(const QString &reply);
 QString FirstMusicBrainzID(const QString &reply, TMBIDSource source);
 
+// `value` when it has the form of a MusicBrainz id (a UUID written as 36
+// characters), else empty, with the detail line "- Musicbrainz ID for <name>
+// rejected: <value>".  The reply patterns capture whatever stands in the
+// field, and an id ends up in the local store and in request paths.
+QString AcceptedMusicBrainzID(const QString &value, const QString &name);
+
 // ---------------------------------------------------------------------------
 // Service addresses
 

@@ -10,7 +10,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <filesystem>
 
@@ -62,19 +61,8 @@ public:
     // On failure `error` gets the class name and message for the log.
     bool Write(const QByteArray &data, QString &error)
     {
-        const QFileInfo info(m_file);
-        const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
         QFile out;
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            const QString name = info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".part-")
-                                 + QString::number(QRandomGenerator::global()->generate(), 36) + suffix;
-            out.setFileName(name);
-            // NewOnly: a name that is taken (by a leftover or a parallel
-            // copy of the program) is never written into.
-            if (out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-                break;
-        }
-        if (!out.isOpen()) {
+        if (!CreateFileBeside(m_file, out)) {
             error = kFileErrorClass + QStringLiteral(" Cannot create file \"") + m_file + QStringLiteral("\". ")
                     + out.errorString();
             return false;

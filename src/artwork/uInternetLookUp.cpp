@@ -42,18 +42,6 @@ QString FetchValue(TWebClient &client, const QString &url, const TStateField &pr
     return QString();
 }
 
-// `value` when it has the form of a MusicBrainz id (a UUID written as 36
-// characters), else empty.  The reply patterns capture whatever stands in the
-// field, and the id ends up in the record, the store and fanart.tv request
-// paths.
-QString MusicBrainzIDOrNothing(const QString &value, const QString &name)
-{
-    if (value.isEmpty() || (value.size() == 36 && !QUuid::fromString(value).isNull()))
-        return value;
-    WriteLog(4, QStringLiteral("- Musicbrainz ID for ") + name + QStringLiteral(" rejected: ") + value);
-    return QString();
-}
-
 void ShowProgress(const TStateField &progress, const QString &text)
 {
     progress.Set(text);
@@ -61,6 +49,14 @@ void ShowProgress(const TStateField &progress, const QString &text)
 }
 
 } // namespace
+
+QString AcceptedMusicBrainzID(const QString &value, const QString &name)
+{
+    if (value.isEmpty() || (value.size() == 36 && !QUuid::fromString(value).isNull()))
+        return value;
+    WriteLog(4, QStringLiteral("- Musicbrainz ID for ") + name + QStringLiteral(" rejected: ") + value);
+    return QString();
+}
 
 bool LookUpCollectionID(TWebClient &client, TItemList &list, int row)
 {
@@ -116,7 +112,7 @@ bool LookUpMusicBrainzID(TWebClient &client, TItemList &list, int row, TGetDB me
                                                + QStringLiteral("/search.php?s=") + Enc(item.Name));
     QString id = FetchValue(client, audioDB, progress, QStringLiteral("- HTTP Exception for AudioDB MBID "),
                             [&item](const QString &text) {
-                                return MusicBrainzIDOrNothing(FirstMusicBrainzID(text, TMBIDSource::AudioDB), item.Name);
+                                return AcceptedMusicBrainzID(FirstMusicBrainzID(text, TMBIDSource::AudioDB), item.Name);
                             });
 
     if (id.isEmpty()) {
@@ -130,7 +126,7 @@ bool LookUpMusicBrainzID(TWebClient &client, TItemList &list, int row, TGetDB me
         id = FetchValue(client, ServiceAddress(MusicBrainzURL, query), progress,
                         QStringLiteral("- HTTP Exception for Musicbrainz MBID "),
                         [&item](const QString &text) {
-                            return MusicBrainzIDOrNothing(FirstMusicBrainzID(text, TMBIDSource::MusicBrainz), item.Name);
+                            return AcceptedMusicBrainzID(FirstMusicBrainzID(text, TMBIDSource::MusicBrainz), item.Name);
                         });
     }
     progress.Set(cStateMissing);

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QRandomGenerator>
@@ -94,6 +95,19 @@ QString IncludeTrailingPathDelimiter(const QString &path)
     if (path.isEmpty() || path.endsWith(QLatin1Char('/')) || path.endsWith(QDir::separator()))
         return path;
     return path + QDir::separator();
+}
+
+bool CreateFileBeside(const QString &file, QFile &out)
+{
+    const QFileInfo info(file);
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        out.setFileName(info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".part-")
+                        + QString::number(QRandomGenerator::global()->generate(), 36) + suffix);
+        if (out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return true;
+    }
+    return false;
 }
 
 bool DeletePath(const QString &path, const QString &label)

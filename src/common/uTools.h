@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+class QFile;
+
 // Lets pending events run: repaints, the Stop command, timers, requests of a
 // second copy.  Jobs call it between items.
 void ProcessMessages();
@@ -87,6 +89,13 @@ QString ComputerName();
 
 // Adds a trailing native path delimiter when `path` is not empty and has none.
 QString IncludeTrailingPathDelimiter(const QString &path);
+
+// Opens a new file for writing beside `file`, under a name no file had:
+// "<base>.part-<random><.suffix>" in the same folder (the suffix kept, so the
+// picture check reads it as it would read `file`).  Never opens an existing
+// file, so a leftover or a parallel run is never written into.  False when no
+// such file could be made; `out` then holds the error.
+bool CreateFileBeside(const QString &file, QFile &out);
 
 // Whether `name` matches `mask`: "*", "?" and [sets] ([a-c], [!x]); letter case ignored.
 bool MatchesMask(const QString &name, const QString &mask);

@@ -19,6 +19,14 @@ QVariant Text(const QString &text)
     return QVariant(text);
 }
 
+// A value written into a statement: NULL or a quoted text.
+QString SqlLiteral(const QVariant &value)
+{
+    if (value.isNull())
+        return QStringLiteral("NULL");
+    return QLatin1Char('\'') + value.toString().replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+}
+
 void WriteBytes(const QString &path, const QByteArray &bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -105,6 +113,21 @@ void TTVSeriesDB::AddEpisode(int seriesId, int season, int episode, const QStrin
             QStringLiteral("LocalImportProcessed"), QStringLiteral("IsAvailable"), QStringLiteral("FileDateAdded")},
            {Text(windowsFile), Text(composite), Text(composite), seriesId, season, episode, 1, 1,
             Text(QStringLiteral("2012-05-06 20:15:00"))});
+}
+
+void TTVSeriesDB::SetPoster(int seriesId, const QVariant &file)
+{
+    Exec(QStringLiteral("UPDATE online_series SET PosterBannerFileName = %1 WHERE ID = %2")
+             .arg(SqlLiteral(file))
+             .arg(seriesId));
+}
+
+void TTVSeriesDB::SetSeasonBanner(int seriesId, int season, const QVariant &file)
+{
+    Exec(QStringLiteral("UPDATE season SET CurrentBannerFileName = %1 WHERE SeriesID = %2 AND SeasonIndex = %3")
+             .arg(SqlLiteral(file))
+             .arg(seriesId)
+             .arg(season));
 }
 
 // ---------------------------------------------------------------------------

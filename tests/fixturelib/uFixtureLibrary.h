@@ -42,6 +42,11 @@ public:
     // An online episode (its season then appears in the season list); with a
     // file, also the local episode row that joins the import paths.
     void AddEpisode(int seriesId, int season, int episode, const QString &windowsFile = QString());
+    // The series' current poster (online_series.PosterBannerFileName) and a
+    // season's current banner (season.CurrentBannerFileName), paths relative
+    // to Thumbs\MPTVSeriesBanners as the plugin stores them.
+    void SetPoster(int seriesId, const QVariant &file);
+    void SetSeasonBanner(int seriesId, int season, const QVariant &file);
 
 private:
     int m_importPaths = 0;
