@@ -91,6 +91,18 @@ void alternate(int rounds, const std::function<void()> &prepareA, const std::fun
     }
 }
 
+// The window as the program creates it, on the albums tab, until its first
+// frame is shown.
+void showAlbums(TfrmMain &window)
+{
+    window.resize(1000, 600);
+    window.SetActiveTab(ltAlbums);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        std::fprintf(stderr, "the window was not exposed\n");
+    QApplication::processEvents();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -170,12 +182,7 @@ int main(int argc, char **argv)
         [] {},
         [&] {
             TfrmMain window;
-            window.resize(1000, 600);
-            window.SetActiveTab(ltAlbums);
-            window.show();
-            if (!QTest::qWaitForWindowExposed(&window))
-                std::fprintf(stderr, "the window was not exposed\n");
-            QApplication::processEvents();
+            showAlbums(window);
             peakShownMiB = std::max(peakShownMiB, double(peakMemoryKiB()) / 1024.0);
         },
         readerTimes, windowTimes);
@@ -194,12 +201,7 @@ int main(int argc, char **argv)
     // window's time is its model's sort; the repaint that follows is not
     // counted (the floor paints nothing).
     TfrmMain window;
-    window.resize(1000, 600);
-    window.SetActiveTab(ltAlbums);
-    window.show();
-    if (!QTest::qWaitForWindowExposed(&window))
-        std::fprintf(stderr, "the window was not exposed\n");
-    QApplication::processEvents();
+    showAlbums(window);
     TItemList &list = window.List(ltAlbums);
     auto *model = window.Tree(ltAlbums)->Model();
     std::vector<TDBData> records(size_t(list.Count())); // by list row, read field by field: the list stays packed

@@ -45,23 +45,9 @@ TDBData record(const QString &id, const QString &name)
     return data;
 }
 
-class FirstUseTest : public TLoggedTest
+class FirstUseTest : public TWindowTest
 {
 protected:
-    void TearDown() override
-    {
-        AutoMode = MoniMode = false;
-        TLoggedTest::TearDown();
-    }
-
-    std::unique_ptr<TfrmMain> Create()
-    {
-        auto window = std::make_unique<TfrmMain>();
-        window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        return window;
-    }
-
     static QRect ScreenArea() { return QGuiApplication::primaryScreen()->availableGeometry(); }
 
     // Runs the program's message loop on `window` with `during` called once

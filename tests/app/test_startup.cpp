@@ -105,6 +105,20 @@ protected:
         return false;
     }
 
+    // The socket files of the first copy, once it listens.
+    QStringList WaitForSockets() const
+    {
+        const QDir runtime(m_dir.filePath(QStringLiteral("xdg_runtime_dir")));
+        QStringList sockets;
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            sockets = runtime.entryList({QStringLiteral("*.sock")}, QDir::System);
+            return !sockets.isEmpty();
+        }));
+        for (QString &socket : sockets)
+            socket = runtime.filePath(socket);
+        return sockets;
+    }
+
     bool LogHas(const QString &program, const QString &text) const
     {
         for (const QString &line : LogLines(LogOf(program)))
@@ -162,14 +176,10 @@ TEST_F(StartupTest, ASecondCopyWhoseRequestIsNotTakenSaysSo)
     QProcess *first = Start(m_program, {});
     ASSERT_TRUE(WaitForLogLine(m_program, QStringLiteral("Log started...")));
     // The first copy holds the lock but can no longer be reached.
-    QDir runtime(m_dir.filePath(QStringLiteral("xdg_runtime_dir")));
-    QStringList sockets;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        sockets = runtime.entryList({QStringLiteral("*.sock")}, QDir::System);
-        return !sockets.isEmpty();
-    }));
-    for (const QString &socket : std::as_const(sockets))
-        ASSERT_TRUE(runtime.remove(socket));
+    const QStringList sockets = WaitForSockets();
+    ASSERT_FALSE(sockets.isEmpty());
+    for (const QString &socket : sockets)
+        ASSERT_TRUE(QFile::remove(socket));
 
     const TResult second = Run(m_program, {QStringLiteral("/auto")});
     EXPECT_NE(second.exitCode, 0);
@@ -183,16 +193,12 @@ TEST_F(StartupTest, AFirstCopyThatCannotTakeRequestsLogsWhy)
     // stands in that place.
     QProcess *first = Start(m_program, {});
     ASSERT_TRUE(WaitForLogLine(m_program, QStringLiteral("Log started...")));
-    QDir runtime(m_dir.filePath(QStringLiteral("xdg_runtime_dir")));
-    QStringList sockets;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        sockets = runtime.entryList({QStringLiteral("*.sock")}, QDir::System);
-        return !sockets.isEmpty();
-    }));
+    const QStringList sockets = WaitForSockets();
+    ASSERT_FALSE(sockets.isEmpty());
     first->kill();
     first->waitForFinished(5000);
-    ASSERT_TRUE(runtime.remove(sockets.first()));
-    WriteFile(runtime.filePath(sockets.first() + QStringLiteral("/blocker")), "x");
+    ASSERT_TRUE(QFile::remove(sockets.first()));
+    WriteFile(sockets.first() + QStringLiteral("/blocker"), "x");
 
     const TResult automation = Run(m_program, {QStringLiteral("/auto")});
     EXPECT_EQ(automation.exitCode, 0);

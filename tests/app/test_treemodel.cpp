@@ -137,6 +137,9 @@ TEST(TreeModel, EveryColumnSortsAsTreeCompareNodesOrders)
         TDBData record;
         for (size_t field = 0; field < TDBDataFields.size(); ++field)
             record.*TDBDataFields[field] = values[int((i * 7 + int(field) * 3 + i / 5) % values.size())];
+        // and fields of many different texts and numbers, with ties
+        record.Name += QString::number(i % 23);
+        record.HFA = QString::number(i % 29 - 9);
         records.push_back(record);
     }
     for (int tree = 0; tree < cListTreeCount; ++tree) {

@@ -55,24 +55,9 @@ TDBData record(const char *id, const char *name = "", const char *hca = "")
     return data;
 }
 
-class WindowTest : public TLoggedTest
+class WindowTest : public TWindowTest
 {
 protected:
-    void TearDown() override
-    {
-        AutoMode = MoniMode = false;
-        TLoggedTest::TearDown();
-    }
-
-    // The window as the program creates it, shown.
-    std::unique_ptr<TfrmMain> Create()
-    {
-        auto window = std::make_unique<TfrmMain>();
-        window->resize(1000, 600);
-        window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        return window;
-    }
 
     static void SwitchEverythingOn()
     {

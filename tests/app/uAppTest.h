@@ -1,9 +1,16 @@
 #pragma once
 // A private test folder with the log file on at its most detailed level, for
-// tests that check what the window and its helpers write.
+// tests that check what the window and its helpers write; and the same for
+// tests of the main window.
+#include "app/uMain.h"
+#include "app/uStartup.h"
 #include "common/uLogging.h"
 #include "platform/uPlatform.h"
 #include "support/uTestEnv.h"
+
+#include <QTest>
+
+#include <memory>
 
 namespace QuorTest {
 
@@ -21,6 +28,26 @@ protected:
 
     // The log file's lines, "Log started..." first.
     QStringList FileLines() const { return LogLines(ProgramFolder() + QStringLiteral("/QuorTools.log")); }
+};
+
+class TWindowTest : public TLoggedTest
+{
+protected:
+    void TearDown() override
+    {
+        AutoMode = MoniMode = false;
+        TLoggedTest::TearDown();
+    }
+
+    // The window as the program creates it, shown at a size of its own.
+    std::unique_ptr<TfrmMain> Create()
+    {
+        auto window = std::make_unique<TfrmMain>();
+        window->resize(1000, 600);
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        return window;
+    }
 };
 
 } // namespace QuorTest
