@@ -328,7 +328,7 @@ void TfrmMain::createPages()
     firstSteps->setWordWrap(true);
     firstSteps->setAlignment(Qt::AlignHCenter);
     layout->addSpacing(8);
-    layout->addWidget(firstSteps, 0, Qt::AlignHCenter);
+    layout->addWidget(firstSteps); // the whole width: a wrapped line is never cut
     layout->addStretch(1);
     Pages->addTab(welcome, QString::fromLatin1(captions[cTabWellcome]));
 

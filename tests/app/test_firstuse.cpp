@@ -301,6 +301,7 @@ TEST_F(FirstUseTest, TheStatusPanelsAndTheWelcomeTabExplainThemselves)
     const auto *firstSteps = window->Pages->widget(cTabWellcome)->findChild<QLabel *>(QStringLiteral("lblFirstSteps"));
     ASSERT_NE(firstSteps, nullptr);
     EXPECT_TRUE(firstSteps->isVisible());
+    EXPECT_GE(firstSteps->height(), firstSteps->heightForWidth(firstSteps->width())) << "the line is cut";
     for (const char *word : {"Settings", "database", "thumbs", "FILL"})
         EXPECT_TRUE(firstSteps->text().contains(QLatin1String(word))) << word;
 }
