@@ -116,6 +116,17 @@ TListView::TListView(TTreeModel *model, TSearchMode search, QWidget *parent)
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TListView::focusedRowChanged);
     // A reset (a list read anew) drops the focus without a change signal.
     connect(model, &QAbstractItemModel::modelReset, this, [this] { focusedRowChanged(QModelIndex()); });
+    // A job that walks the list focuses and selects the item it works on.
+    connect(model->List(), &TItemList::FocusedRowChanged, this, &TListView::showFocusedRow);
+}
+
+void TListView::showFocusedRow(int row)
+{
+    if (row < 0 || row == FocusedRow() || row >= m_model->rowCount())
+        return;
+    const QModelIndex index = m_model->index(m_model->RowOf(row), 0);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    scrollTo(index);
 }
 
 void TListView::TreeHeaderClick(int column)

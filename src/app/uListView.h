@@ -72,6 +72,7 @@ public:
 private:
     void focusedRowChanged(const QModelIndex &current);
     void showSortArrow();
+    void showFocusedRow(int row);
 
     TTreeModel *m_model;
     TSearchMode m_search;

@@ -7,6 +7,7 @@
 #include "app/uPreview.h"
 #include "app/uReadLists.h"
 #include "app/uStartup.h"
+#include "app/uTrayHint.h"
 #include "app/uWindowPlacement.h"
 #include "common/uConst.h"
 #include "common/uLogging.h"
@@ -17,6 +18,7 @@
 #include "platform/uPlatform.h"
 #include "store/uMusic.h"
 #include "store/uTMDB.h"
+#include "videos/uYouTube.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -64,7 +66,7 @@ const TCommandRow cCommands[] = {
     {&TfrmMain::actUpdate, "actUpdate", "Update", "Update|Download missing pictures from fanart.tv", "update", true, Later},
     {&TfrmMain::actClear, "actClear", "Clear", "Clear|Clear unused pictures", "clear", true, Later},
     {&TfrmMain::actPreview, "actPreview", "Preview", "Preview|Preview in an external program", "preview", true, Available},
-    {&TfrmMain::actYoutube, "actYoutube", "Youtube", "Youtube|Download youtube videos", "youtube", false, Later},
+    {&TfrmMain::actYoutube, "actYoutube", "Youtube", "Youtube|Download youtube videos", "youtube", false, Available},
     {&TfrmMain::actStop, "actStop", "Stop", "Stop|Send stop flag to process", "stop", false, Available},
     {&TfrmMain::actEditMusic, "actEditMusic", "Edit Music", "Edit local music database", "editmusic", true, Later},
     {&TfrmMain::actAbout, "actAbout", "About", "", "about", true, Available},
@@ -75,7 +77,7 @@ const TCommandRow cCommands[] = {
      TAvailability::NoHandler},
     {&TfrmMain::actSetTMDBID, "actSetTMDBID", "Set TMDB ID", "Set TMDB ID|Set The Movie DB site ID...", "tmdb", true, Available},
     {&TfrmMain::actYouTubeDownload, "actYouTubeDownload", "Download Youtube video", "Youtube|Download youtube videos...", "youtube", true,
-     Later},
+     Available},
 };
 
 // A hint "short|long": the short part is the tooltip, the long part what the
@@ -215,6 +217,7 @@ TfrmMain::TfrmMain(QWidget *parent)
     m_statusBar = new TStatusPanels(this);
     setStatusBar(m_statusBar);
     createTray();
+    AttachTrayHint([this](const QString &text) { m_trayIcon->setToolTip(text); });
     PlaceMainWindow(*this, QSize(960, 600));
 
     InitTaskbar(quintptr(winId()), [this](const TTaskbarProgress &progress) { m_statusBar->ShowProgress(progress); });
@@ -228,6 +231,7 @@ TfrmMain::TfrmMain(QWidget *parent)
 TfrmMain::~TfrmMain()
 {
     InitTaskbar(0, {});
+    AttachTrayHint({});
     if (::MainLog() == m_log.get())
         AttachMainLog(nullptr);
     // The views and their models go before the lists they show.
@@ -261,6 +265,8 @@ void TfrmMain::createActions()
     connect(actExit, &QAction::triggered, this, &QWidget::close);
     connect(actMID, &QAction::triggered, this, &TfrmMain::actMIDExecute);
     connect(actSetTMDBID, &QAction::triggered, this, &TfrmMain::actSetTMDBIDExecute);
+    connect(actYoutube, &QAction::triggered, this, &TfrmMain::actYoutubeExecute);
+    connect(actYouTubeDownload, &QAction::triggered, this, &TfrmMain::actYouTubeDownloadExecute);
 }
 
 void TfrmMain::createPages()
@@ -808,6 +814,34 @@ void TfrmMain::actSUpdateExecute()
     });
 }
 
+void TfrmMain::actYoutubeExecute()
+{
+    if (ActiveTab() != ltArtists)
+        return;
+    CommandFrame({TFrameOptions::TPump::Pump, TFrameOptions::TRefresh::KeepDoneAndCleared}, [this] {
+        DownloadVideos(gdbMusic, List(ltArtists), *m_statusBar, 0);
+        return TFrameEnd::Restore;
+    });
+    actYoutube->setVisible(ActiveTab() == ltArtists && Youtube);
+    InitBevels();
+}
+
+void TfrmMain::actYouTubeDownloadExecute()
+{
+    if (ActiveTab() != ltArtists)
+        return;
+    if (List(ltArtists).FocusedRow() >= 0) {
+        CommandFrame({TFrameOptions::TPump::NoPump, TFrameOptions::TRefresh::KeepDoneAndCleared}, [this] {
+            DownloadVideos(gdbMusic, List(ltArtists), *m_statusBar, 2);
+            return TFrameEnd::Restore;
+        });
+        actYoutube->setVisible(ActiveTab() == ltArtists && Youtube);
+        InitBevels();
+    }
+    Tree(ltArtists)->viewport()->update();
+    ProcessMessages();
+}
+
 void TfrmMain::actAboutExecute()
 {
     TfrmAbout about(this);
@@ -827,7 +861,7 @@ void TfrmMain::MusicArtistTreeColumnClick(const QModelIndex &index)
 
 void TfrmMain::setTrayHint(const QString &text)
 {
-    m_trayIcon->setToolTip(text);
+    SetTrayHint(text);
 }
 
 void TfrmMain::TrayIconDblClick()

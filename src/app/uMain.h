@@ -174,6 +174,8 @@ private:
     void actMIDExecute();
     void actSetTMDBIDExecute();
     void actSUpdateExecute();
+    void actYoutubeExecute();
+    void actYouTubeDownloadExecute();
     void actAboutExecute();
     void MusicArtistTreeColumnClick(const QModelIndex &index);
     void TrayIconDblClick();

@@ -67,9 +67,14 @@ int MainLogGetImageIndex(const TLogItem &item)
 
 QString MainLogTimeText(const QDateTime &moment)
 {
+    return QLocale::system().toString(moment.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+           + LongTimeText(moment.time());
+}
+
+QString LongTimeText(const QTime &time)
+{
     const QLocale locale = QLocale::system();
-    return locale.toString(moment.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-           + locale.toString(moment.time(), timeFormatWithoutZone(locale.timeFormat(QLocale::LongFormat)));
+    return locale.toString(time, timeFormatWithoutZone(locale.timeFormat(QLocale::LongFormat)));
 }
 
 TLogModel::TLogModel(QObject *parent)

@@ -37,6 +37,10 @@ int MainLogGetImageIndex(const TLogItem &item);
 // zone name, which the column has no room for).
 QString MainLogTimeText(const QDateTime &moment);
 
+// A time of day (or a duration below a day) in the user's long time format,
+// without a time zone name.
+QString LongTimeText(const QTime &time);
+
 class TLogModel : public QAbstractTableModel
 {
     Q_OBJECT

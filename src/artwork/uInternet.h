@@ -305,6 +305,11 @@ struct TArtPicture {
 // the file that is there.
 bool SaveArtPicture(TWebClient &client, const TArtPicture &picture, const TStateField &state);
 
+// Writes `data` as the picture `file` the same way: under a temporary name
+// beside it, checked, and moved over `file` only when it is a usable picture.
+// False, with nothing left behind, otherwise.
+bool SavePictureFile(const QByteArray &data, const QString &file);
+
 // ---------------------------------------------------------------------------
 // Local artwork files of media managers (series and movies)
 

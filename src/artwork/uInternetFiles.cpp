@@ -164,6 +164,13 @@ void TStateField::Refresh() const
 
 // ---------------------------------------------------------------------------
 
+bool SavePictureFile(const QByteArray &data, const QString &file)
+{
+    TPendingPicture pending(file);
+    QString error;
+    return pending.Write(data, error) && pending.Check() && pending.Place(error);
+}
+
 bool SaveArtPicture(TWebClient &client, const TArtPicture &picture, const TStateField &state)
 {
     const QString folder = ExpandedFolder(picture.folder);

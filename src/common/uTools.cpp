@@ -131,13 +131,20 @@ qint64 FileSizeOf(const QString &path)
 
 QString FindFileByMask(const QString &mask, TFindOptions options)
 {
+    const QStringList found = FindFilesByMask(mask, options);
+    return found.isEmpty() ? QString() : found.last();
+}
+
+QStringList FindFilesByMask(const QString &mask, TFindOptions options)
+{
     // The UTF-8 retry undoes a Windows code-page mix-up; file names here are
     // already Unicode, so there is nothing to retry.
     const TSplitMask split = splitMask(mask);
-    const QStringList found = searchFolder(split, TEntryKind::FilesOnly);
-    if (found.isEmpty())
-        return QString();
-    return (options.withPath ? split.folder : QString()) + found.last();
+    QStringList found = searchFolder(split, TEntryKind::FilesOnly);
+    if (options.withPath)
+        for (QString &name : found)
+            name.prepend(split.folder);
+    return found;
 }
 
 bool MatchesMask(const QString &name, const QString &mask)

@@ -32,6 +32,8 @@ struct TFindOptions {
 // The last file (not folder) matching `mask` in directory order, or empty.
 // "*" and "?" are wildcards; letter case is ignored.
 QString FindFileByMask(const QString &mask, TFindOptions options = {});
+// Every file (not folder) matching `mask`, in directory order.
+QStringList FindFilesByMask(const QString &mask, TFindOptions options = {});
 
 enum class TPickMode { ByIndex, Random };
 

@@ -8,10 +8,13 @@
 
 #include <span>
 
+// The video downloader: a bare name is searched on the executable path.  On
+// Linux it is Debian's yt-dlp (youtube-dl, no longer maintained, takes the
+// same options and still works when named here).
 #ifdef Q_OS_WIN
 #define QUOR_DEFAULT_YOUTUBE_PROGRAM "youtube-dl.exe"
 #else
-#define QUOR_DEFAULT_YOUTUBE_PROGRAM "youtube-dl"
+#define QUOR_DEFAULT_YOUTUBE_PROGRAM "yt-dlp"
 #endif
 
 #define QUOR_FLAG(name, def) extern bool name;

@@ -219,6 +219,39 @@ void TItemList::Append(const TDBData &item)
         endInsertRows();
 }
 
+void TItemList::Remove(int first, int count)
+{
+    if (first < 0 || count <= 0 || first + count > Count())
+        return;
+    PackChanged();
+    beginRemoveRows(QModelIndex(), first, first + count - 1);
+    for (int row = first; row < first + count; ++row) {
+        for (int i = 0; i < cFieldCount; ++i) {
+            const quint16 len = m_rows[size_t(row)].len[i];
+            if (IsInline(len)) {
+                m_liveChars -= len;
+                m_deadChars += len;
+            } else if (len == cLongCode) {
+                m_long.erase(LongKey(row, i));
+            }
+        }
+    }
+    // Long texts are keyed by row: the rows after the gap take their new numbers.
+    std::unordered_map<quint64, QString> moved;
+    for (auto &[key, text] : m_long) {
+        const int row = int(key >> 4);
+        moved.emplace(row >= first + count ? LongKey(row - count, int(key & 0xF)) : key, std::move(text));
+    }
+    m_long.swap(moved);
+    m_rows.erase(m_rows.begin() + first, m_rows.begin() + first + count);
+    endRemoveRows();
+    if (m_focused >= first + count)
+        SetFocusedRow(m_focused - count);
+    else if (m_focused >= first)
+        SetFocusedRow(-1);
+    CompactIfWasteful();
+}
+
 void TItemList::Clear()
 {
     beginResetModel();

@@ -39,6 +39,9 @@ public:
     TDBData &ItemRef(int row);
 
     void Append(const TDBData &item);
+    // Removes `count` rows from `first` on; the rows after them move up.
+    // Records unpacked before are invalid afterwards, as after Append.
+    void Remove(int first, int count);
     void Clear();
 
     // Between BeginUpdate() and EndUpdate() appends are collected and views

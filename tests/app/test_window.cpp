@@ -474,11 +474,11 @@ TEST_F(WindowTest, StopEndsAJobAtItsNextItemAndTheCommandsComeBack)
     EXPECT_EQ(stateAfterStop, tbpsError);
     EXPECT_EQ(TaskbarProgress().state, tbpsNone);
     EXPECT_FALSE(window->actStop->isVisible());
-    for (QAction *action : {window->actDB, window->actPreview, window->actMID, window->actSetTMDBID})
+    for (QAction *action : {window->actDB, window->actPreview, window->actMID, window->actSetTMDBID, window->actYouTubeDownload})
         EXPECT_TRUE(action->isEnabled()) << qPrintable(action->text());
     // Commands whose jobs are not part of this version stay disabled after a frame.
-    for (QAction *action : {window->actDownload, window->actUpdate, window->actClear, window->actYoutube,
-                            window->actSettings, window->actEditMusic, window->actSUpdate, window->actYouTubeDownload})
+    for (QAction *action : {window->actDownload, window->actUpdate, window->actClear, window->actSettings,
+                            window->actEditMusic, window->actSUpdate})
         EXPECT_FALSE(action->isEnabled()) << qPrintable(action->text());
 }
 
@@ -513,10 +513,8 @@ TEST_F(WindowTest, LaterCommandsShowTheirCaptionsAndHintsDisabled)
         {window->actDownload, "Download", "Download pictures from fanart.tv"},
         {window->actUpdate, "Update", "Download missing pictures from fanart.tv"},
         {window->actClear, "Clear", "Clear unused pictures"},
-        {window->actYoutube, "Youtube", "Download youtube videos"},
         {window->actEditMusic, "Edit Music", "Edit local music database"},
         {window->actSUpdate, "Update Fanart.tv picture", "Download Fanart.tv pictures..."},
-        {window->actYouTubeDownload, "Download Youtube video", "Download youtube videos..."},
     };
     for (const auto &[action, caption, hint] : cases) {
         EXPECT_FALSE(action->isEnabled()) << caption;

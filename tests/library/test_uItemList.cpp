@@ -224,6 +224,43 @@ TEST_F(ItemListTest, ModelStaysConsistentThroughReadsAndJobs)
     EXPECT_EQ(list.rowCount(), 0);
 }
 
+TEST_F(ItemListTest, RemovedRowsTakeTheirTextsWithThemAndTheRestMovesUp)
+{
+    // Long texts live outside the rows, keyed by row: the rows after the gap
+    // must keep theirs.
+    TDBData longOne = Distinct(9);
+    longOne.Name = QString(5000, QLatin1Char('N'));
+    std::vector<TDBData> records = {Distinct(0), longOne, Distinct(2, 300), Distinct(3), longOne, Distinct(5)};
+    records[4].FName = QString(6000, QLatin1Char('F'));
+    TItemList list;
+    QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    for (const TDBData &record : records)
+        list.Append(record);
+    list.ItemRef(3).Add = QStringLiteral("changed before the removal");
+    records[3].Add = list.Item(3).Add;
+    list.SetFocusedRow(5);
+    QSignalSpy removed(&list, &TItemList::rowsRemoved);
+
+    list.Remove(1, 2);
+    ASSERT_EQ(list.Count(), 4);
+    EXPECT_EQ(removed.count(), 1);
+    EXPECT_EQ(list.FocusedRow(), 3); // the same item, moved up
+    const std::vector<TDBData> expected = {records[0], records[3], records[4], records[5]};
+    for (int row = 0; row < list.Count(); ++row) {
+        EXPECT_EQ(list.Item(row), expected[size_t(row)]) << "row " << row;
+        EXPECT_EQ(list.Field(row, &TDBData::FName), expected[size_t(row)].FName) << "row " << row;
+    }
+
+    list.Remove(3, 1); // the focused item goes
+    EXPECT_EQ(list.FocusedRow(), -1);
+    list.Remove(2, 5); // beyond the end: nothing
+    list.Remove(-1, 1);
+    EXPECT_EQ(list.Count(), 3);
+    list.Append(Distinct(6));
+    EXPECT_EQ(list.Item(3), Distinct(6));
+    EXPECT_EQ(list.Item(2), records[4]);
+}
+
 TEST_F(ItemListTest, FocusedRowFollowsTheList)
 {
     TItemList list;

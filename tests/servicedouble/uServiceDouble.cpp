@@ -33,6 +33,7 @@ struct TRecordedRoute {
 
 const char *const kJson = "application/json; charset=utf-8";
 const char *const kXml = "application/xml; charset=utf-8";
+const char *const kHtml = "text/html; charset=utf-8";
 
 // The replies of tests/fixtures/replies by the requests that get them.  The
 // service keys in the paths are the defaults of the key settings: a request
@@ -58,6 +59,8 @@ const TRecordedRoute kRoutes[] = {
      "compact/theaudiodb-searchalbum-david-bowie-one-entry.escaped.json", kJson},
     {"/audiodb/api/v1/json/871906/artist-mb.php", {{"i", "cc197bad-dc9c-440d-a5b5-d52ba2e14234"}},
      "compact/theaudiodb-artist-mb-cc197bad-dc9c-440d-a5b5-d52ba2e14234.escaped.json", kJson},
+    {"/audiodb/api/v1/json/871906/mvid-mb.php", {{"i", "cc197bad-dc9c-440d-a5b5-d52ba2e14234"}},
+     "compact/theaudiodb-mvid-mb-cc197bad-dc9c-440d-a5b5-d52ba2e14234.escaped.json", kJson},
     {"/musicbrainz/ws/2/artist/", {{"query", "artist:\"NOFX\""}}, "musicbrainz-artist-search-nofx.xml", kXml},
     {"/musicbrainz/ws/2/artist/", {{"query", "artist:\"Kasabian\""}}, "musicbrainz-artist-search-kasabian.xml", kXml},
     {"/musicbrainz/ws/2/release-group/", {{"query", "artist:\"Kasabian\" AND release:\"Empire\""}},
@@ -72,6 +75,8 @@ const TRecordedRoute kRoutes[] = {
     {"/lastfm/2.0/", {{"method", "artist.getsimilar"}, {"artist", "U2"}}, "lastfm-getsimilar-u2.json", kJson},
     {"/lastfm/2.0/", {{"method", "artist.getsimilar"}, {"mbid", "a3cb23fc-acd3-4ce0-8f36-1e5aa6a18432"}},
      "lastfm-getsimilar-u2.json", kJson},
+    {"/lastfmsite/music/U2/_/Beautiful+Day", {}, "lastfm-track-page-u2-beautiful-day.html", kHtml},
+    {"/lastfmsite/music/U2/_/With+or+Without+You", {}, "lastfm-track-page-u2-with-or-without-you.html", kHtml},
 };
 
 // What each service answers when nothing recorded matches.

@@ -10,6 +10,7 @@
 //   <base>/audiodb/...     recorded TheAudioDB replies, else the service's "null" lists
 //   <base>/musicbrainz/... recorded MusicBrainz ws/2 searches, else an empty list
 //   <base>/lastfm/...      recorded Last.fm replies, else Last.fm's "not found" error
+//   <base>/lastfmsite/...  recorded Last.fm track pages, else 404
 //   <base>/thetvdb/...     series look-up by id: a redirect to the series page
 //   <base>/assets/..., <base>/pictures/...   generated PNG or JPEG pictures
 //   <base>/trouble/...     misbehaviour on demand (see below)

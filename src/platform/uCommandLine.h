@@ -1,0 +1,33 @@
+#pragma once
+// Parameter lines of external programs.  Users write them the Windows way
+// (a file name in double quotes, "%fn%" -w); the program starts every external
+// program directly with an argument list, never through a shell, so a
+// parameter line is split into arguments first and placeholders are replaced
+// inside each argument afterwards: a substituted text can never become a new
+// argument or an option.
+
+#include <QString>
+#include <QStringList>
+
+namespace Platform {
+
+// Splits `line` into arguments by the rules of the Windows C runtime:
+// - blanks and tabs separate arguments;
+// - double quotes group (they can start or end anywhere in an argument, and
+//   are removed); inside quotes, a doubled quote is one literal quote;
+// - 2n backslashes before a quote give n backslashes and the quote groups;
+//   2n+1 backslashes before a quote give n backslashes and a literal quote;
+//   backslashes before anything else are themselves;
+// - "" on its own is an empty argument; an unclosed quote runs to the end.
+// The same on every platform, so a stored parameter line means the same
+// everywhere.
+QStringList SplitCommandLine(const QString &line);
+
+// The program to start for `program`: a name with a folder (absolute or
+// relative to the current folder) when that file exists; a bare name searched
+// on the executable search path (PATH; on Windows first the current folder,
+// as the Windows loader does, and with the PATHEXT extensions).  Absolute
+// path, or empty when nothing is found.
+QString FindProgram(const QString &program);
+
+} // namespace Platform

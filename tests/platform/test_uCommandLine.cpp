@@ -1,0 +1,66 @@
+// Parameter lines split the Windows way, and programs found by name.
+#include "platform/uCommandLine.h"
+
+#include "support/uTestEnv.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace QuorTest;
+
+namespace {
+
+TEST(CommandLineTest, SplitsByTheWindowsRules)
+{
+    struct Case {
+        const char *line;
+        QStringList arguments;
+    };
+    const QList<Case> cases = {
+        {"a b\t\tc  ", {"a", "b", "c"}},
+        {R"("%fn%" -w)", {"%fn%", "-w"}},
+        {R"("a b" c)", {"a b", "c"}},
+        {R"(a"b c"d)", {"ab cd"}},                 // quotes group inside an argument
+        {R"("")", {""}},                           // an empty argument
+        {R"(a "" b)", {"a", "", "b"}},
+        {R"("a""b" c)", {"a\"b", "c"}},            // a doubled quote inside quotes
+        {R"(\"a)", {"\"a"}},                       // an escaped quote
+        {R"(\\"a b")", {"\\a b"}},                 // two backslashes, then a grouping quote
+        {R"(\\\"a)", {"\\\"a"}},                   // three: one backslash and a quote
+        {R"(C:\Videos\x.avi d\\e)", {"C:\\Videos\\x.avi", "d\\\\e"}}, // backslashes before anything else
+        {R"("C:\Videos\\" -w)", {"C:\\Videos\\", "-w"}},
+        {R"(-o "unclosed to the end)", {"-o", "unclosed to the end"}},
+        {"", {}},
+        {"   ", {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Platform::SplitCommandLine(QString::fromUtf8(c.line)), c.arguments) << c.line;
+}
+
+class FindProgramTest : public TIsolatedTest
+{
+};
+
+TEST_F(FindProgramTest, PathsMustExistAndBareNamesAreSearchedOnThePath)
+{
+    const QString tools = Path(QStringLiteral("tools"));
+    WriteFile(tools + QStringLiteral("/yt-dlp"), "#!/bin/sh\nexit 0\n");
+    QFile::setPermissions(tools + QStringLiteral("/yt-dlp"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(tools));
+
+    EXPECT_EQ(Platform::FindProgram(tools + QStringLiteral("/yt-dlp")), tools + QStringLiteral("/yt-dlp"));
+    EXPECT_EQ(Platform::FindProgram(QStringLiteral("yt-dlp")), tools + QStringLiteral("/yt-dlp"));
+    EXPECT_EQ(Platform::FindProgram(tools + QStringLiteral("/youtube-dl")), QString());
+    EXPECT_EQ(Platform::FindProgram(QStringLiteral("youtube-dl")), QString());
+    EXPECT_EQ(Platform::FindProgram(QString()), QString());
+    // a relative path counts from the current folder, not from the search path
+    const QString current = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(Folder()));
+    EXPECT_EQ(Platform::FindProgram(QStringLiteral("tools/yt-dlp")), tools + QStringLiteral("/yt-dlp"));
+    EXPECT_EQ(Platform::FindProgram(QStringLiteral("./yt-dlp")), QString());
+    QDir::setCurrent(current);
+    qputenv("PATH", path);
+}
+
+} // namespace
