@@ -4,6 +4,7 @@
 #include "app/uOneHinst.h"
 #include "app/uStartup.h"
 #include "common/uConst.h"
+#include "common/uEnvReport.h"
 #include "common/uLogging.h"
 #include "config/uSettings.h"
 #include "platform/uPlatform.h"
@@ -162,6 +163,9 @@ int RunQuorTools(int argc, char **argv)
     StartLog();
     // 3. banner, right after "Log started..."; what the settings load found follows it
     WriteLog(9, BannerLine());
+    // 4. what the program runs on
+    WriteEnvironmentReport();
+    // what the settings load found
     LogSettingsProblems();
     // 5. the local database
     InstallSQLCountWarningBox();

@@ -129,6 +129,7 @@ QStringList PreviewFiles(TListTree tree, const TDBData &item)
     }
     case ltClean:
     case ltDBs:
+    case ltEditor:
         break;
     }
     return files.Files();

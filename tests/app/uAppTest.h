@@ -28,6 +28,16 @@ protected:
 
     // The log file's lines, "Log started..." first.
     QStringList FileLines() const { return LogLines(ProgramFolder() + QStringLiteral("/QuorTools.log")); }
+
+    // The main window as the program creates it, shown.
+    static std::unique_ptr<TfrmMain> ShowMainWindow()
+    {
+        auto window = std::make_unique<TfrmMain>();
+        window->resize(1000, 600);
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        return window;
+    }
 };
 
 class TWindowTest : public TLoggedTest
