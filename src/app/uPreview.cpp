@@ -5,6 +5,7 @@
 #include "config/uSettings.h"
 
 #include <QFileInfo>
+#include <QSet>
 
 namespace {
 
@@ -132,4 +133,18 @@ QStringList PreviewFiles(TListTree tree, const TDBData &item)
         break;
     }
     return files.Files();
+}
+
+QStringList ExistingFilesOnce(const QStringList &files)
+{
+    QStringList existing;
+    QSet<QString> seen;
+    for (const QString &file : files) {
+        const QString canonical = QFileInfo(file).canonicalFilePath(); // empty when missing
+        if (!canonical.isEmpty() && QFileInfo(canonical).isFile() && !seen.contains(canonical)) {
+            seen.insert(canonical);
+            existing.append(file);
+        }
+    }
+    return existing;
 }
