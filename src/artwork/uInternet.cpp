@@ -163,6 +163,16 @@ TWebError::TWebError(const QString &message, int statusCode, const QString &stat
 {
 }
 
+TWebStopped::TWebStopped(const QString &message)
+    : TWebError(message)
+{
+}
+
+bool JobStopped()
+{
+    return ProcessBusy && !ProcessRun;
+}
+
 TWebClock &SystemWebClock()
 {
     static TSystemWebClock clock;
@@ -380,8 +390,11 @@ TExchange TWebClient::ExchangeWithRetries(const QUrl &url, QByteArray &body, TBo
 {
     const std::optional<TLimitedService> service = LimitedServiceOf(url);
     for (int attempt = 1;; ++attempt) {
+        // Nothing is sent for a stopped job: no first try, retry or redirect.
+        if (JobStopped())
+            throw TWebStopped(QStringLiteral("Stopped, not sent: ") + LoggableURL(url));
         if (service && m_options.limiter && !m_options.limiter->Acquire(*service))
-            throw TWebError(QStringLiteral("Stopped while waiting to send ") + LoggableURL(url));
+            throw TWebStopped(QStringLiteral("Stopped while waiting to send ") + LoggableURL(url));
         const TExchange exchange = Exchange(url, body, use);
         m_statusCode = exchange.status;
         m_statusText = exchange.statusText;
@@ -408,8 +421,7 @@ TExchange TWebClient::ExchangeWithRetries(const QUrl &url, QByteArray &body, TBo
                         .arg(m_options.maxTries)
                         .arg(wait));
         if (!m_options.clock->WaitMs(wait))
-            throw TWebError(QStringLiteral("Stopped while waiting to retry ") + LoggableURL(url), exchange.status,
-                            exchange.statusText);
+            throw TWebStopped(QStringLiteral("Stopped while waiting to retry ") + LoggableURL(url));
     }
 }
 
@@ -455,6 +467,8 @@ void TWebClient::Get(const QString &url, QByteArray &body, TBodyUse use)
         address = next;
     }
 
+    if (exchange.end == TExchangeEnd::Stopped)
+        throw TWebStopped(QStringLiteral("Stopped while receiving ") + LoggableURL(address));
     QString cutShort;
     switch (exchange.end) {
     case TExchangeEnd::Complete:
@@ -468,8 +482,7 @@ void TWebClient::Get(const QString &url, QByteArray &body, TBodyUse use)
     case TExchangeEnd::TooLarge:
         cutShort = QStringLiteral("Reply larger than %1 bytes: ").arg(m_options.maxBodyBytes);
         break;
-    case TExchangeEnd::Stopped:
-        cutShort = QStringLiteral("Stopped while receiving ");
+    case TExchangeEnd::Stopped: // raised above
         break;
     }
     if (!cutShort.isEmpty())
@@ -508,7 +521,8 @@ QString ResolveFinalURL(const QString &url, const TWebClientOptions &options)
         QByteArray dropped;
         try {
             client.Get(url, dropped, TWebClient::TBodyUse::Discard);
-            result = client.FinalURL().toString();
+            // Encoded: the address is used again (requests, files), not shown.
+            result = client.FinalURL().toString(QUrl::FullyEncoded);
         } catch (const TWebError &) {
             result.clear();
         }

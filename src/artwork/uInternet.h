@@ -31,7 +31,7 @@ class TItemList;
 // A request that produced no usable reply: a transport failure, a time-out (no
 // progress, or no end by the deadline), a body too large, a refused address,
 // an HTTP status of 400 or more (after the retries of 429 and 503), or a stop
-// during a politeness wait or the request itself.
+// of the running job (TWebStopped, below).
 class TWebError : public std::runtime_error
 {
 public:
@@ -47,6 +47,24 @@ private:
     int m_statusCode;
     QString m_statusText;
 };
+
+// A request not sent, or cut short, because the running job was stopped: the
+// Stop command or closing the window cleared ProcessRun while the job runs
+// (ProcessBusy).  It is not a failure of the request, and callers end the item
+// quietly: no error line, nothing counted, the item's state as it was.  Once
+// the job is stopped no further request is sent at all, so whatever an item
+// would have fetched next (a thumbnail, a look-up's fall-back) is refused the
+// same way.  A TWebError, so code that knows nothing of stops still fails
+// safely.
+class TWebStopped : public TWebError
+{
+public:
+    explicit TWebStopped(const QString &message);
+};
+
+// Whether the running job was told to stop: a job is in progress
+// (ProcessBusy) and its continue flag ProcessRun is cleared.
+bool JobStopped();
 
 // ---------------------------------------------------------------------------
 // Politeness
@@ -191,15 +209,16 @@ std::unique_ptr<TWebClient> NewWebClient(const QString &referer, const TWebClien
 // https addresses are fetched; anything else is refused and logged.  Raises
 // TWebError on failure; the buffer then holds whatever body arrived.  Called
 // while a job runs, Stop (ProcessRun cleared) ends the request within about
-// 50 ms, which then fails.  Must not
-// be called while another request waits (an event delivered during the wait
-// cannot start a second one): that raises too.
+// 50 ms, and once the job is stopped nothing is sent: both raise TWebStopped.
+// Must not be called while another request waits (an event delivered during
+// the wait cannot start a second one): that raises too.
 void FetchReply(TWebClient &client, const QString &url);
 // The same into a buffer of the caller's; the reply buffer stays as it is.
 void FetchReply(TWebClient &client, const QString &url, QByteArray &body);
 
-// The address of the final response after redirects, or an empty text on any
-// error.  Uses a client of its own (THeaderSet::Minimal, the proxy settings;
+// The address of the final response after redirects, percent-encoded as it
+// goes on the wire (blanks and accents are never shown raw), or an empty text
+// on any error.  Uses a client of its own (THeaderSet::Minimal, the proxy settings;
 // the rest of `options` as given) and drops the body.  Never raises.
 QString ResolveFinalURL(const QString &url, const TWebClientOptions &options = {});
 
@@ -315,7 +334,9 @@ struct TArtPicture {
 // picture was saved and is a usable picture.  The picture is received fully,
 // checked under a temporary name in the target folder and only then moved
 // over the real name: a failed, cut-off or unusable download never replaces
-// the file that is there.
+// the file that is there.  A stop of the job (TWebStopped) ends it quietly:
+// false, nothing counted, no error line, the state as it was before, and no
+// thumbnail request.
 bool SaveArtPicture(TWebClient &client, const TArtPicture &picture, const TStateField &state);
 
 // Writes `data` as the picture `file` the same way: under a temporary name
@@ -339,6 +360,9 @@ bool LocalArt(TGetDB mediaKind, const QString &localName, const QString &folder,
 // ---------------------------------------------------------------------------
 // Identifier look-ups
 
+// Look-ups stopped by Stop (TWebStopped) end quietly: false, HCA as it was
+// before, no error line and no further request.
+//
 // Looks up the TMDB collection id of a collection with an empty Add; stores the
 // id and the poster path.  True when Add holds an id afterwards.
 bool LookUpCollectionID(TWebClient &client, TItemList &list, int row);

@@ -3,10 +3,10 @@
 
 #include "common/uConst.h"
 #include "common/uLogging.h"
+#include "common/uPicturePaths.h"
 #include "common/uTools.h"
 #include "config/uSettings.h"
 #include "library/uItemList.h"
-#include "platform/uPlatform.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -18,14 +18,6 @@ namespace {
 QString YearPart(const TDBData &item)
 {
     return item.Year.isEmpty() ? QString() : QStringLiteral(" (") + item.Year + QLatin1Char(')');
-}
-
-// The name part of ID-named or name-named picture files.  Made safe as a file
-// name either way: ids come from other programs' databases.
-QString FileKey(TGetDB mediaKind, const TDBData &item)
-{
-    const bool byName = mediaKind == gdbMusic || mediaKind == gdbMusicAlbums;
-    return SafeFileName(byName ? item.Name : item.ID, TSafeMode::FileName);
 }
 
 // The configured picture folder with its placeholders replaced (and created),
@@ -192,6 +184,7 @@ bool SaveArtPicture(TWebClient &client, const TArtPicture &picture, const TState
     }
 
     WriteLog(4, QStringLiteral("  ") + source + QStringLiteral(" [: ") + art + QStringLiteral(" :] picture for ") + forItem);
+    const QString before = state.Value();
     state.Set(QStringLiteral("Get ") + art + QStringLiteral(" picture..."));
     ProcessMessages();
 
@@ -199,6 +192,12 @@ bool SaveArtPicture(TWebClient &client, const TArtPicture &picture, const TState
     bool received = true;
     try {
         FetchReply(client, picture.url, buffer);
+    } catch (const TWebStopped &) {
+        // Stopped: the picture is neither saved nor missing, and what was
+        // there stays, with its state.
+        WriteLog(4, QStringLiteral("  ") + art + QStringLiteral(" download stopped."));
+        state.Set(before);
+        return false;
     } catch (const TWebError &error) {
         received = false;
         WriteLog(4, QStringLiteral("  ") + art + QStringLiteral(" download failed [") + error.Message()
@@ -206,8 +205,9 @@ bool SaveArtPicture(TWebClient &client, const TArtPicture &picture, const TState
         state.Set(cStateMissing);
     }
 
-    const QString file = picture.target.isEmpty() ? folder + FileKey(picture.mediaKind, item) + QStringLiteral(".png")
-                                                  : picture.target;
+    const QString file = picture.target.isEmpty()
+                             ? folder + PictureFileKey(picture.mediaKind, item) + QStringLiteral(".png")
+                             : picture.target;
     WriteLog(4, QStringLiteral("  Try save fanart.tv ") + art + QStringLiteral(" picture to: ") + file);
     const TPlacement main =
         PlacePicture(buffer, received, file, QStringLiteral("  Check saved fanart.tv ") + art + QStringLiteral(" picture"));
@@ -235,6 +235,10 @@ bool SaveArtPicture(TWebClient &client, const TArtPicture &picture, const TState
         bool thumbReceived = true;
         try {
             FetchReply(client, thumbURL, thumb);
+        } catch (const TWebStopped &) {
+            WriteLog(4, QStringLiteral("  ") + art + QStringLiteral(" thumb download stopped."));
+            state.Refresh();
+            return saved;
         } catch (const TWebError &error) {
             thumbReceived = false;
             WriteLog(4, QStringLiteral("  ") + art + QStringLiteral(" thumb download failed [") + error.Message()
@@ -277,9 +281,11 @@ bool LocalArt(TGetDB mediaKind, const QString &localName, const QString &folder,
         state.Set(QStringLiteral("Get Local ") + localName + QStringLiteral(" picture..."));
     ProcessMessages();
 
-    const QString local = Platform::LocalPath(mediaPath);
+    // FName is a local path already: the readers mapped it with PathMap, and
+    // a second mapping would send a map like "D:\Movies\=D:\Movies\HD\" on
+    // to "HD\HD\".
     const QString mediaFolder = IncludeTrailingPathDelimiter(
-        mediaKind == gdbSeries ? local : QFileInfo(local).path());
+        mediaKind == gdbSeries ? mediaPath : QFileInfo(mediaPath).path());
 
     QString localFile;
     if (get) {
@@ -293,10 +299,12 @@ bool LocalArt(TGetDB mediaKind, const QString &localName, const QString &folder,
     }
     WriteLog(4, prefix + (get ? QStringLiteral("found ") : QStringLiteral("destination ")) + localFile);
 
-    QString pictureFolder = ExpandedFolder(folder);
+    // The picture folder as it is now; with get it is written to, so it is
+    // made when missing (a folder that cannot be made fails the copy below).
+    QString pictureFolder = get ? ExpandedFolder(folder) : QString();
     if (pictureFolder.isEmpty())
-        pictureFolder = IncludeTrailingPathDelimiter(folder);
-    const QString pictureFile = pictureFolder + FileKey(mediaKind, item) + QStringLiteral(".png");
+        pictureFolder = ReplacePathPlaceholders(folder, TMaskKind::Folder);
+    const QString pictureFile = pictureFolder + PictureFileKey(mediaKind, item) + QStringLiteral(".png");
     const QString &source = get ? localFile : pictureFile;
     const QString &destination = get ? pictureFile : localFile;
 

@@ -25,6 +25,7 @@ QString Enc(const QString &text)
 
 // Fetches `url` and hands a non-empty reply to `extract`; a request error is
 // logged with `errorPrefix`, shows "-" in the item's HCA and gives no value.
+// A stop of the job (TWebStopped) is no request error: it goes to the caller.
 template <typename Extract>
 QString FetchValue(TWebClient &client, const QString &url, const TStateField &progress, const QString &errorPrefix,
                    Extract extract)
@@ -33,6 +34,8 @@ QString FetchValue(TWebClient &client, const QString &url, const TStateField &pr
         FetchReply(client, url);
         if (!client.Body().isEmpty())
             return extract(client.Text());
+    } catch (const TWebStopped &) {
+        throw;
     } catch (const TWebError &) {
         const TDBData &item = progress.Item();
         WriteLog(3, errorPrefix + item.ID + QLatin1Char(' ') + item.Name + QStringLiteral(" [")
@@ -46,6 +49,15 @@ void ShowProgress(const TStateField &progress, const QString &text)
 {
     progress.Set(text);
     ProcessMessages();
+}
+
+// A look-up cut by Stop ends quietly: the state it showed before, one detail
+// line, no id.
+bool LookUpStopped(const TStateField &progress, const QString &before, const QString &what)
+{
+    progress.Set(before);
+    WriteLog(4, what + QStringLiteral(" not searched further: stopped."));
+    return false;
 }
 
 } // namespace
@@ -69,14 +81,20 @@ bool LookUpCollectionID(TWebClient &client, TItemList &list, int row)
     const QString url = ServiceAddress(TMDBURL, QStringLiteral("/3/search/collection?query=") + Enc(name)
                                                     + QStringLiteral("&api_key=") + TMDBAPIKey);
     const TStateField progress(list, row, &TDBData::HCA);
+    const QString before = progress.Value();
     ShowProgress(progress, QStringLiteral("Get TMDB ID..."));
 
     QString reply;
-    const QString id = FetchValue(client, url, progress, QStringLiteral("- HTTP Exception for TMDB "),
-                                  [&reply](const QString &text) {
-                                      reply = text;
-                                      return FirstTMDBID(text);
-                                  });
+    QString id;
+    try {
+        id = FetchValue(client, url, progress, QStringLiteral("- HTTP Exception for TMDB "),
+                        [&reply](const QString &text) {
+                            reply = text;
+                            return FirstTMDBID(text);
+                        });
+    } catch (const TWebStopped &) {
+        return LookUpStopped(progress, before, QStringLiteral("- TMDB ID for ") + name);
+    }
     progress.Set(cStateMissing);
     if (id.isEmpty()) {
         WriteLog(4, QStringLiteral("- TMDB ID for ") + name + QStringLiteral(" not found..."));
@@ -98,6 +116,7 @@ bool LookUpMusicBrainzID(TWebClient &client, TItemList &list, int row, TGetDB me
     }
     WriteLog(4, QStringLiteral("- Musicbrainz ID for ") + item.Name + QStringLiteral(" unknown, try to search..."));
     const TStateField progress(list, row, &TDBData::HCA);
+    const QString before = progress.Value();
     ShowProgress(progress, QStringLiteral("Get Musicbrainz ID... [A]"));
 
     const bool album = mediaKind == gdbMusicAlbums;
@@ -110,24 +129,30 @@ bool LookUpMusicBrainzID(TWebClient &client, TItemList &list, int row, TGetDB me
                                                + QStringLiteral("&a=") + Enc(albumName))
               : ServiceAddress(AudioDBURL, QStringLiteral("/api/v1/json/") + AudioDBAPIKey
                                                + QStringLiteral("/search.php?s=") + Enc(item.Name));
-    QString id = FetchValue(client, audioDB, progress, QStringLiteral("- HTTP Exception for AudioDB MBID "),
-                            [&item](const QString &text) {
-                                return AcceptedMusicBrainzID(FirstMusicBrainzID(text, TMBIDSource::AudioDB), item.Name);
-                            });
-
-    if (id.isEmpty()) {
-        ShowProgress(progress, QStringLiteral("Get Musicbrainz ID... [M]"));
-        // The quotes and blanks belong to the query text; QUrl sends them
-        // percent-encoded and the service reads them back as they are here.
-        const QString query =
-            album ? QStringLiteral("/ws/2/release-group/?query=artist:\"") + Enc(artist)
-                        + QStringLiteral("\" AND release:\"") + Enc(albumName) + QLatin1Char('"')
-                  : QStringLiteral("/ws/2/artist/?query=artist:\"") + Enc(item.Name) + QLatin1Char('"');
-        id = FetchValue(client, ServiceAddress(MusicBrainzURL, query), progress,
-                        QStringLiteral("- HTTP Exception for Musicbrainz MBID "),
+    QString id;
+    try {
+        id = FetchValue(client, audioDB, progress, QStringLiteral("- HTTP Exception for AudioDB MBID "),
                         [&item](const QString &text) {
-                            return AcceptedMusicBrainzID(FirstMusicBrainzID(text, TMBIDSource::MusicBrainz), item.Name);
+                            return AcceptedMusicBrainzID(FirstMusicBrainzID(text, TMBIDSource::AudioDB), item.Name);
                         });
+
+        if (id.isEmpty()) {
+            ShowProgress(progress, QStringLiteral("Get Musicbrainz ID... [M]"));
+            // The quotes and blanks belong to the query text; QUrl sends them
+            // percent-encoded and the service reads them back as they are here.
+            const QString query =
+                album ? QStringLiteral("/ws/2/release-group/?query=artist:\"") + Enc(artist)
+                            + QStringLiteral("\" AND release:\"") + Enc(albumName) + QLatin1Char('"')
+                      : QStringLiteral("/ws/2/artist/?query=artist:\"") + Enc(item.Name) + QLatin1Char('"');
+            id = FetchValue(client, ServiceAddress(MusicBrainzURL, query), progress,
+                            QStringLiteral("- HTTP Exception for Musicbrainz MBID "),
+                            [&item](const QString &text) {
+                                return AcceptedMusicBrainzID(FirstMusicBrainzID(text, TMBIDSource::MusicBrainz),
+                                                             item.Name);
+                            });
+        }
+    } catch (const TWebStopped &) {
+        return LookUpStopped(progress, before, QStringLiteral("- Musicbrainz ID for ") + item.Name);
     }
     progress.Set(cStateMissing);
     if (id.isEmpty()) {

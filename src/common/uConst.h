@@ -41,7 +41,13 @@ inline constexpr std::array<TFanartLanguage, 24> FanartLanguages = {{
 QString FanartLanguageCode(int fanartLang);
 
 // Picture kinds per media kind and the folder setting that holds each.  An
-// empty folder setting switches that picture kind off.
+// empty folder setting switches that picture kind off.  The file names are
+// made in common/uPicturePaths from the last four columns.
+enum class TPictureKey {
+    Item,        // the item's file key: its ID or its name (PictureFileKey)
+    ArtistAlbum, // an album's artist and album ("AC_DC-Back in Black")
+};
+
 struct TPictureKind {
     TGetDB mediaKind;
     const char *artKind;          // "ClearArt", "ClearLogo", "CDArt", "Banner", ...
@@ -50,6 +56,10 @@ struct TPictureKind {
     const char *fixedFolder;      // fixed folder below ThumbsFolder ("/"-separated), when folderSetting is nullptr
     const char *condition;        // flag setting that switches a fixed folder on, or nullptr
     bool fakeOnly;                // filled by the fake CD maker only
+    QString TDBData::*state;      // the item field showing the picture's state; nullptr: none
+    TPictureKey key;              // what the file is named after
+    const char *fileSuffix;       // after the key (and a season's or disc's part): ".png", "L.jpg"
+    const char *thumbSuffix;      // the small copy saved beside the picture (".jpg"), or nullptr
 };
 
 std::span<const TPictureKind> PictureKinds();
@@ -84,3 +94,22 @@ extern int CountAll;       // "A:" items in the current list
 extern int CountMissing;   // "M:" items without their main picture
 extern int CountDownloaded; // "D:" pictures or files fetched or made
 extern int CountCleared;   // "C:" files or entries removed
+
+// A job's run: ProcessBusy and ProcessRun are set while the object lives and
+// cleared however the job ends (a return, an exception).
+class TJobRun
+{
+public:
+    TJobRun()
+    {
+        ProcessBusy = true;
+        ProcessRun = true;
+    }
+    ~TJobRun()
+    {
+        ProcessRun = false;
+        ProcessBusy = false;
+    }
+    TJobRun(const TJobRun &) = delete;
+    TJobRun &operator=(const TJobRun &) = delete;
+};

@@ -142,10 +142,18 @@ QString FindFileByMask(const QString &mask, TFindOptions options)
 
 QStringList FindFilesByMask(const QString &mask, TFindOptions options)
 {
-    // The UTF-8 retry undoes a Windows code-page mix-up; file names here are
-    // already Unicode, so there is nothing to retry.
-    const TSplitMask split = splitMask(mask);
+    TSplitMask split = splitMask(mask);
     QStringList found = searchFolder(split, TEntryKind::FilesOnly);
+    if (found.isEmpty() && options.retryUtf8) {
+        // A name whose UTF-8 bytes went through the 8-bit code page on the
+        // way here (Windows); elsewhere the text comes back unchanged and
+        // there is nothing to retry.
+        const QString retry = Platform::AnsiBytesAsUtf8(split.folder + split.pattern);
+        if (retry != split.folder + split.pattern) {
+            split = splitMask(retry);
+            found = searchFolder(split, TEntryKind::FilesOnly);
+        }
+    }
     if (options.withPath)
         for (QString &name : found)
             name.prepend(split.folder);
@@ -246,7 +254,7 @@ QString LastPathPart(const QString &path)
     return result;
 }
 
-QString ExpandPathMask(const QString &mask, TMaskKind kind, const QDate &today)
+QString ReplacePathPlaceholders(const QString &mask, TMaskKind kind, const QDate &today)
 {
     if (mask.trimmed().isEmpty())
         return mask;
@@ -254,9 +262,18 @@ QString ExpandPathMask(const QString &mask, TMaskKind kind, const QDate &today)
     result.replace(QStringLiteral("%YYYY"), today.toString(QStringLiteral("yyyy")), Qt::CaseInsensitive);
     result.replace(QStringLiteral("%MM"), today.toString(QStringLiteral("MM")), Qt::CaseInsensitive);
     result.replace(QStringLiteral("%DD"), today.toString(QStringLiteral("dd")), Qt::CaseInsensitive);
-    result.replace(QStringLiteral("%COMP"), ComputerName(), Qt::CaseInsensitive);
+    if (result.contains(QStringLiteral("%COMP"), Qt::CaseInsensitive))
+        result.replace(QStringLiteral("%COMP"), ComputerName(), Qt::CaseInsensitive);
     if (kind == TMaskKind::Folder)
         result = IncludeTrailingPathDelimiter(result);
+    return result;
+}
+
+QString ExpandPathMask(const QString &mask, TMaskKind kind, const QDate &today)
+{
+    if (mask.trimmed().isEmpty())
+        return mask;
+    const QString result = ReplacePathPlaceholders(mask, kind, today);
     const QString folder = kind == TMaskKind::File ? QFileInfo(result).path() : result;
     if (!QDir().mkpath(folder))
         return QString();

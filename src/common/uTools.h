@@ -53,9 +53,13 @@ QString LastPathPart(const QString &path);
 enum class TMaskKind { File, Folder };
 
 // Replaces %YYYY, %MM, %DD (the date `today`) and %COMP (the computer's name),
-// letter case ignored; a folder gets a trailing delimiter; the folder (of a
-// file) is created when missing.  Empty when that fails.  An empty or blank
-// mask is returned unchanged.
+// letter case ignored; a folder gets a trailing delimiter.  Touches nothing on
+// disk: this is the path a mask stands for now, for finding what is there.
+// An empty or blank mask is returned unchanged.
+QString ReplacePathPlaceholders(const QString &mask, TMaskKind kind, const QDate &today = QDate::currentDate());
+
+// ReplacePathPlaceholders, and the folder (of a file) is created when
+// missing: the path to write to.  Empty when creating fails.
 QString ExpandPathMask(const QString &mask, TMaskKind kind, const QDate &today = QDate::currentDate());
 
 enum class TSafeMode {

@@ -2,6 +2,7 @@
 
 #include "common/uConst.h"
 #include "common/uLogging.h"
+#include "common/uPicturePaths.h"
 #include "common/uTools.h"
 #include "config/uSettings.h"
 #include "library/uItemList.h"
@@ -63,25 +64,8 @@ QString YearOrEmpty(const QString &year)
     return (ok && value != 0) ? year : QString();
 }
 
-// A configured picture folder with its delimiter, or empty when the picture
-// kind is switched off.
-struct TPictureFolder {
-    QString prefix;
-
-    explicit TPictureFolder(const QString &folder = QString())
-        : prefix(IncludeTrailingPathDelimiter(folder))
-    {
-    }
-    QString State(const QString &fileName) const
-    {
-        if (prefix.isEmpty())
-            return QString();
-        return QFileInfo::exists(prefix + fileName) ? cStateOK : cStateMissing;
-    }
-};
-
 // Counts the background pictures of artists: the files named
-// MusicFolderBackground + a background name of the artist (see
+// MusicFolderBackground (as it is now) + a background name of the artist (see
 // IsBackgroundFileOf).  The folder is listed once per read instead of once per
 // artist, which a library of thousands of artists could not afford.
 class TBackgroundIndex
@@ -218,54 +202,19 @@ TDBSource DBSourceOf(TGetDB kind, TReadPass pass)
 
 namespace {
 
-// The picture files whose states a reader fills: which field, from which
-// folder setting, named after what.  Album covers (a fixed folder below
-// ThumbsFolder, named after artist and album) are filled apart.
-enum class TPictureFile {
-    ByID,   // ID + ".png"
-    ByName, // safe Name + ".png"
-    Poster, // safe Name + "L.jpg"
-};
-
-struct TPictureRule {
-    TGetDB kind;
-    QString TDBData::*field;
-    const QString *folder;
-    TPictureFile file;
-};
-
-const TPictureRule cPictureRules[] = {
-    {gdbSeries, &TDBData::HCA, &SeriesFolder, TPictureFile::ByID},
-    {gdbSeries, &TDBData::HCL, &SeriesLFolder, TPictureFile::ByID},
-    {gdbSeries, &TDBData::HCD, &SeriesCFolder, TPictureFile::ByID},
-    {gdbSeries, &TDBData::HBP, &SeriesBFolder, TPictureFile::ByID},
-    {gdbSeries, &TDBData::HAC, &SeriesCharFolder, TPictureFile::ByID},
-    {gdbMovies, &TDBData::HCA, &MoviesFolder, TPictureFile::ByID},
-    {gdbMovies, &TDBData::HCL, &MoviesLFolder, TPictureFile::ByID},
-    {gdbMovies, &TDBData::HCD, &MoviesCFolder, TPictureFile::ByID},
-    {gdbMovies, &TDBData::HBP, &MoviesBFolder, TPictureFile::ByID},
-    {gdbMoviesCollections, &TDBData::HCA, &MoviesCollectionsFolder, TPictureFile::ByName},
-    {gdbMoviesCollections, &TDBData::HCL, &MoviesCollectionsLFolder, TPictureFile::ByName},
-    {gdbMoviesCollections, &TDBData::HCD, &MoviesCollectionsCFolder, TPictureFile::ByName},
-    {gdbMoviesCollections, &TDBData::HBP, &MoviesCollectionsBFolder, TPictureFile::ByName},
-    {gdbMoviesCollections, &TDBData::HFC, &MoviesCollectionsPFolder, TPictureFile::Poster},
-    {gdbMusic, &TDBData::HCA, &MusicFolder, TPictureFile::ByName},
-    {gdbMusic, &TDBData::HBP, &MusicFolderBanner, TPictureFile::ByName},
-    {gdbMusicAlbums, &TDBData::HCD, &MusicFolderAlbums, TPictureFile::ByName},
-};
-
 // Everything a read needs besides the row: the settings in force, taken once
 // per read.
 struct TReadContext {
+    // A picture kind whose state the items show, with its folder as it is
+    // now (empty: not configured).
     struct TPicture {
-        const TPictureRule *rule;
-        TPictureFolder folder;
+        const TPictureKind *kind;
+        QString folder;
     };
 
     TGetDB kind;
     TReadPass pass;
     std::vector<TPicture> pictures;
-    TPictureFolder albumCover;
     // The local store's answers for the whole library, read once.
     std::optional<TMusicLookup> music;
     std::optional<TFakeCDLookup> fakeCDs;
@@ -276,45 +225,41 @@ struct TReadContext {
     TReadContext(TGetDB kind, TReadPass pass)
         : kind(kind)
         , pass(pass)
-        , backgrounds(kind == gdbMusic ? MusicFolderBackground : QString())
+        , backgrounds(kind == gdbMusic ? BackgroundPrefix() : QString())
         , separator(Separator)
     {
-        for (const TPictureRule &rule : cPictureRules)
-            if (rule.kind == kind)
-                pictures.push_back({&rule, TPictureFolder(*rule.folder)});
+        // Every state is shown, also those of fixed folders whose download
+        // is switched off (album covers).
+        for (const TPictureKind &picture : PictureKinds())
+            if (picture.mediaKind == kind && picture.state)
+                pictures.push_back({&picture, PictureFolderNow(picture, TPictureSwitch::Ignored)});
         if (kind == gdbMusic || kind == gdbMusicAlbums)
             music.emplace(kind);
         if ((kind == gdbMovies && FakeCD && FakeCDMovies) || (kind == gdbMusicAlbums && FakeCD && FakeCDMusic))
             fakeCDs.emplace(kind);
         if (kind == gdbMoviesCollections)
             tmdb.emplace();
-        // The covers' state is shown whether or not they are downloaded.
-        if (kind == gdbMusicAlbums) {
-            if (const TPictureKind *covers = FindPictureKind(kind, QLatin1String("AlbumCover")))
-                albumCover = TPictureFolder(FixedPictureFolder(*covers));
-        }
+    }
+
+    static QString BackgroundPrefix()
+    {
+        const TPictureKind *backgrounds = FindPictureKind(gdbMusic, QLatin1String("Background"));
+        return backgrounds ? PictureFolderNow(*backgrounds) : QString();
     }
 
     // Drops the picture kinds a source cannot tell about.
     void Without(QString TDBData::*field)
     {
-        std::erase_if(pictures, [field](const TPicture &picture) { return picture.rule->field == field; });
+        std::erase_if(pictures, [field](const TPicture &picture) { return picture.kind->state == field; });
     }
 
-    void SetPictureStates(TDBData &item, const QString &safeName) const
+    // `itemKey` is PictureFileKey of the item, made once for all its kinds.
+    void SetPictureStates(TDBData &item, const QString &itemKey) const
     {
         for (const TPicture &picture : pictures) {
-            switch (picture.rule->file) {
-            case TPictureFile::ByID:
-                item.*picture.rule->field = picture.folder.State(item.ID + QStringLiteral(".png"));
-                break;
-            case TPictureFile::ByName:
-                item.*picture.rule->field = picture.folder.State(safeName + QStringLiteral(".png"));
-                break;
-            case TPictureFile::Poster:
-                item.*picture.rule->field = picture.folder.State(safeName + QStringLiteral("L.jpg"));
-                break;
-            }
+            const QString key =
+                picture.kind->key == TPictureKey::Item ? itemKey : PictureKey(*picture.kind, item);
+            item.*picture.kind->state = PictureState(picture.folder, PictureFileName(*picture.kind, key));
         }
     }
 };
@@ -335,11 +280,7 @@ QString MoviesAdd(const QString &internalId, const QString &info, const QString 
 
 void FillItem(const TReadContext &ctx, const TSQLite3Statement &row, TDBData &item)
 {
-    // Series and movies name their pictures by ID; the others need the name
-    // made safe for a file name.
-    const bool byID = ctx.kind == gdbSeries || ctx.kind == gdbMovies;
-    const QString safe = byID ? QString() : SafeFileName(item.Name, TSafeMode::FileName);
-    ctx.SetPictureStates(item, safe);
+    const QString key = PictureFileKey(ctx.kind, item);
     switch (ctx.kind) {
     case gdbSeries:
         item.Add = row.ColumnText(2);
@@ -356,25 +297,23 @@ void FillItem(const TReadContext &ctx, const TSQLite3Statement &row, TDBData &it
         item.Add = ctx.tmdb->ID(item.Name, QString());
         break;
     case gdbMusic:
-        item.HFA = ctx.backgrounds.Count(safe);
+        item.HFA = ctx.backgrounds.Count(key);
         if (Youtube)
             item.HYT = ctx.music->Download(item.Name, YoutubeDefDownload) ? cVideoDownload : cVideoSkip;
         break;
-    case gdbMusicAlbums: {
-        const QString artist = row.ColumnText(1);
-        const QString album = row.ColumnText(2);
+    case gdbMusicAlbums:
         item.HFC = FakeState(ctx, item.Name);
-        item.Add = QString(artist).replace(QLatin1Char('|'), QLatin1Char('_')) + QLatin1Char('|') + album;
+        item.Add = QString(row.ColumnText(1)).replace(QLatin1Char('|'), QLatin1Char('_')) + QLatin1Char('|')
+                   + row.ColumnText(2);
         if (ctx.pass == TReadPass::First && MusicAfromT)
             item.HFA = row.ColumnText(0);
-        item.HAC = ctx.albumCover.State(SafeFileName(artist + QLatin1Char('-') + album, TSafeMode::FileName)
-                                        + QStringLiteral("L.jpg"));
         item.Year = row.ColumnText(3).trimmed();
         break;
-    }
     default:
         break;
     }
+    // Last: the album cover is named after Add.
+    ctx.SetPictureStates(item, key);
 }
 
 // Clears ProcessBusy however a read ends.
@@ -595,7 +534,7 @@ TDBData ReadCatalogMovie(QXmlStreamReader &xml, qsizetype depth, const TReadCont
     item.FName = Platform::LocalPath(source);
     studios = QuotedStudios(studios.trimmed().replace(QLatin1Char('/'), QLatin1Char('|')).trimmed());
     info = orNoValue(certification) + QLatin1Char(' ') + info + QLatin1Char(' ') + orNoValue(channels);
-    ctx.SetPictureStates(item, QString());
+    ctx.SetPictureStates(item, PictureFileKey(gdbMovies, item));
     item.Add = (item.Add + QLatin1Char('|') + info + QLatin1Char(' ') + studios).trimmed();
     item.Year = YearOrEmpty(item.Year);
     return item;

@@ -130,6 +130,19 @@ int ErrorAlreadyExists();
 // an existing target.
 int RenameFile(const QString &from, const QString &to);
 
+// The names of the files (not folders) in `folder`, in the order the system
+// lists them: one plain read of the directory, no sorting, no look-up per
+// entry except where the listing does not tell an entry's type (a symbolic
+// link, some file systems).  Hidden and system files are included.  Empty
+// when the folder cannot be read.
+QStringList FileNamesIn(const QString &folder);
+
+// A name that found nothing may have gone through the system's 8-bit code
+// page on its way here although its bytes were UTF-8 (Windows, where other
+// programs write such names): `text` as bytes of that code page, read as
+// UTF-8.  Elsewhere names are Unicode already and `text` comes back as it is.
+QString AnsiBytesAsUtf8(const QString &text);
+
 // ---------------------------------------------------------------------------
 // Paths from the media centre's databases
 
@@ -142,6 +155,20 @@ QString MapLocalPath(const QString &path, const QString &map);
 
 // MapLocalPath with the PathMap setting.
 QString LocalPath(const QString &path);
+
+// The volume a media-centre path lies on: the `from` part of the PathMap pair
+// that maps it, or else its drive ("D:\") or share ("\\server\share\"); and
+// that root as a local path (MapLocalPath).  Both empty when the path has no
+// root (a relative path, "\\server" alone).  When the local root is missing,
+// every path below it is unreachable rather than gone: a disconnected share,
+// an unplugged disk, a PathMap entry that was never made.
+struct TPathRoot {
+    QString windows;
+    QString local;
+};
+TPathRoot MapPathRoot(const QString &path, const QString &map);
+// MapPathRoot with the PathMap setting.
+TPathRoot PathRoot(const QString &path);
 
 // ---------------------------------------------------------------------------
 // System information

@@ -150,6 +150,35 @@ bool OpenWithShell(const QString &path)
     return ::ShellExecuteExW(&info) != FALSE;
 }
 
+QStringList FileNamesIn(const QString &folder)
+{
+    QStringList names;
+    const QString pattern = QDir::toNativeSeparators(QDir(folder).absolutePath()) + QStringLiteral("\\*");
+    WIN32_FIND_DATAW data;
+    const HANDLE find = ::FindFirstFileExW(reinterpret_cast<const wchar_t *>(pattern.utf16()), FindExInfoBasic, &data,
+                                           FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    if (find == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        // "." and ".." are folders too.
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            names.append(QString::fromWCharArray(data.cFileName));
+    } while (::FindNextFileW(find, &data));
+    ::FindClose(find);
+    return names;
+}
+
+QString AnsiBytesAsUtf8(const QString &text)
+{
+    const auto *wide = reinterpret_cast<const wchar_t *>(text.utf16());
+    const int size = ::WideCharToMultiByte(CP_ACP, 0, wide, int(text.size()), nullptr, 0, nullptr, nullptr);
+    if (size <= 0)
+        return text;
+    QByteArray bytes(size, Qt::Uninitialized);
+    ::WideCharToMultiByte(CP_ACP, 0, wide, int(text.size()), bytes.data(), size, nullptr, nullptr);
+    return QString::fromUtf8(bytes);
+}
+
 int ErrorAlreadyExists()
 {
     return ERROR_ALREADY_EXISTS;

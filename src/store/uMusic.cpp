@@ -1,13 +1,12 @@
 #include "store/uMusic.h"
 
 #include "common/uConst.h"
+#include "common/uPicturePaths.h"
 #include "common/uTools.h"
 #include "config/uSettings.h"
 #include "store/uIniFile.h"
 #include "store/uQuorDB.h"
 
-#include <QDir>
-#include <QFileInfo>
 
 namespace {
 
@@ -36,35 +35,6 @@ const QString cMusicLabel = QStringLiteral("Music.MID:");
 // An id shorter than this is not a MusicBrainz id (a real one has 36
 // characters) but, for example, the media centre's own number.
 constexpr int cMinMIDLength = 10;
-
-void deleteIfExists(const QString &path)
-{
-    if (QFileInfo(path).isFile())
-        DeletePath(path, cMusicLabel);
-}
-
-// The thumbs folder of artists or albums; empty while it is not in use.
-QString thumbsFolder(TGetDB kind, const char *artKind)
-{
-    const TPictureKind *pictures = FindPictureKind(kind, QLatin1String(artKind));
-    return pictures ? PictureFolder(*pictures) : QString();
-}
-
-// The background pictures of one artist (see IsBackgroundFileOf).  The setting
-// is a plain prefix: what follows its last delimiter starts the file names.
-void deleteBackgrounds(const QString &setting, const QString &safe)
-{
-    const QFileInfo start(setting + QLatin1Char('x'));
-    const QString namePrefix = start.fileName().chopped(1);
-    const QStringList entries = QDir(start.absolutePath()).entryList(QDir::Files | QDir::Hidden);
-    for (const QString &entry : entries) {
-        if (!entry.startsWith(namePrefix, Qt::CaseInsensitive))
-            continue;
-        const QString rest = entry.mid(namePrefix.size());
-        if (IsBackgroundFileOf(rest, safe))
-            deleteIfExists(setting + rest);
-    }
-}
 
 // The flag as GetDownload reads it: "True", "False", or no row for NULL.
 const QString cDownloadText = QStringLiteral("CASE WHEN Download THEN \"True\" ELSE \"False\" END");
@@ -173,36 +143,8 @@ void AddBackground(const QString &Name, const QString &Picture, TGetDB Kind)
 
 void DeleteMusicPictures(const TDBData &Item, TGetDB Kind)
 {
-    const QString safe = SafeFileName(Item.Name, TSafeMode::FileName);
-    if (Kind == gdbMusic) {
-        if (!MusicFolder.isEmpty())
-            deleteIfExists(IncludeTrailingPathDelimiter(MusicFolder) + safe + QStringLiteral(".png"));
-        if (!MusicFolderBanner.isEmpty())
-            deleteIfExists(IncludeTrailingPathDelimiter(MusicFolderBanner) + safe + QStringLiteral(".png"));
-        if (const QString folder = thumbsFolder(gdbMusic, "ArtistThumb"); !folder.isEmpty()) {
-            deleteIfExists(folder + safe + QStringLiteral(".jpg"));
-            deleteIfExists(folder + safe + QStringLiteral("L.jpg"));
-        }
-        if (!MusicFolderBackground.isEmpty())
-            deleteBackgrounds(MusicFolderBackground, safe);
-    } else if (Kind == gdbMusicAlbums) {
-        if (!MusicFolderAlbums.isEmpty()) {
-            const QString folder = IncludeTrailingPathDelimiter(MusicFolderAlbums);
-            deleteIfExists(folder + safe + QStringLiteral(".png"));
-            const int discs = Item.HFA.trimmed().toInt();
-            for (int i = 1; i <= discs; ++i)
-                deleteIfExists(folder + safe + QStringLiteral(".CD") + QString::number(i) + QStringLiteral(".png"));
-        }
-        if (const QString folder = thumbsFolder(gdbMusicAlbums, "AlbumCover"); !folder.isEmpty()) {
-            const qsizetype bar = Item.Add.indexOf(QLatin1Char('|'));
-            const QString artist = bar < 0 ? Item.Add : Item.Add.left(bar);
-            const QString album = bar < 0 ? QString() : Item.Add.mid(bar + 1);
-            const QString name = SafeFileName(artist, TSafeMode::FileName) + QLatin1Char('-')
-                                 + SafeFileName(album, TSafeMode::FileName);
-            deleteIfExists(folder + name + QStringLiteral(".jpg"));
-            deleteIfExists(folder + name + QStringLiteral("L.jpg"));
-        }
-    }
+    if (Kind == gdbMusic || Kind == gdbMusicAlbums)
+        DeleteItemPictures(Kind, Item, cMusicLabel);
 }
 
 TMusicLookup::TMusicLookup(TGetDB Kind)

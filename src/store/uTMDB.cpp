@@ -1,11 +1,11 @@
 #include "store/uTMDB.h"
 
+#include "common/uPicturePaths.h"
 #include "common/uTools.h"
 #include "config/uSettings.h"
 #include "store/uIniFile.h"
 #include "store/uQuorDB.h"
 
-#include <QFileInfo>
 
 namespace {
 
@@ -88,21 +88,9 @@ void SetPoster(const QString &Name, const QString &Poster)
 
 void DeleteCollectionPictures(const QString &Name)
 {
-    const QString safe = SafeFileName(Name, TSafeMode::FileName);
-    const struct {
-        const QString &folder;
-        const char *suffix;
-    } files[] = {
-        {MoviesCollectionsFolder, ".png"},  {MoviesCollectionsLFolder, ".png"}, {MoviesCollectionsBFolder, ".png"},
-        {MoviesCollectionsCFolder, ".png"}, {MoviesCollectionsPFolder, ".jpg"}, {MoviesCollectionsPFolder, "L.jpg"},
-    };
-    for (const auto &file : files) {
-        if (file.folder.isEmpty())
-            continue;
-        const QString path = IncludeTrailingPathDelimiter(file.folder) + safe + QLatin1String(file.suffix);
-        if (QFileInfo(path).isFile())
-            DeletePath(path, QStringLiteral("TMDB.ID:"));
-    }
+    TDBData collection;
+    collection.Name = Name;
+    DeleteItemPictures(gdbMoviesCollections, collection, QStringLiteral("TMDB.ID:"));
     // An empty poster, not NULL: later look-ups find "no poster" in the
     // database and never go back to the old file.
     SetPoster(Name, QString(""));

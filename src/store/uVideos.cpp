@@ -111,7 +111,14 @@ int GetAttempt(const QString &Name, const QString &Video, int Default)
                   Default);
     if (LastDBResult)
         return result;
-    const int attempt = oldFile().ReadInteger(StoreKey(Name), QStringLiteral("Attempt-") + hash, Default);
+    // Only a count the old file holds is carried over: the default is no
+    // count, and storing it would make one up.
+    const TIniFile old = oldFile();
+    const QString key = StoreKey(Name);
+    const QString value = QStringLiteral("Attempt-") + hash;
+    if (!old.ValueExists(key, value))
+        return result;
+    const int attempt = old.ReadInteger(key, value, Default);
     if (attempt > 0) {
         SetAttempt(Name, Video, attempt);
         return attempt;

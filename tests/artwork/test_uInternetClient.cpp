@@ -177,10 +177,24 @@ TEST_F(WebClientTest, StopEndsAStalledRequest)
     TWebClientOptions options = FastOptions();
     options.stallTimeoutMs = 60000;
     auto client = NewWebClient(cRefererFanart, options);
-    ProcessRun = true;
+    ProcessBusy = ProcessRun = true; // a job runs
     QTimer::singleShot(200, [] { ProcessRun = false; }); // the Stop command
-    const TWebError error = ErrorOf([&] { FetchReply(*client, Trouble(QStringLiteral("stall.png"))); });
-    EXPECT_EQ(error.Message(), QStringLiteral("Stopped while receiving ") + Trouble(QStringLiteral("stall.png")));
+    try {
+        FetchReply(*client, Trouble(QStringLiteral("stall.png")));
+        ADD_FAILURE() << "the request was not stopped";
+    } catch (const TWebStopped &stop) {
+        EXPECT_EQ(stop.Message(), QStringLiteral("Stopped while receiving ") + Trouble(QStringLiteral("stall.png")));
+    }
+    // Nothing more goes out for the stopped job, through any door.
+    EXPECT_THROW(FetchReply(*client, server.PictureURL(QStringLiteral("next.png"))), TWebStopped);
+    auto other = NewWebClient(cRefererFanart, options);
+    EXPECT_THROW(FetchReply(*other, server.PictureURL(QStringLiteral("other.png"))), TWebStopped);
+    EXPECT_TRUE(ResolveFinalURL(server.PictureURL(QStringLiteral("resolved.png")), options).isEmpty());
+    EXPECT_EQ(server.Requests().size(), 1);
+    // Once the job has ended, requests go out again.
+    ProcessBusy = false;
+    FetchReply(*client, server.PictureURL(QStringLiteral("later.png")));
+    EXPECT_EQ(server.Requests().size(), 2);
 }
 
 TEST_F(WebClientTest, CutOffBodyIsAnError)
@@ -271,6 +285,24 @@ TEST_F(WebClientTest, ResolveFinalURLFollowsTheChainWithMinimalHeaders)
     EXPECT_TRUE(ResolveFinalURL(Trouble(QStringLiteral("status/404")), FastOptions()).isEmpty());
     EXPECT_TRUE(ResolveFinalURL(QStringLiteral("file:///etc/passwd"), FastOptions()).isEmpty());
     EXPECT_TRUE(ResolveFinalURL(Trouble(QStringLiteral("stall.png")), FastOptions()).isEmpty());
+}
+
+TEST_F(WebClientTest, ResolveFinalURLGivesTheEncodedAddress)
+{
+    // The address goes on into requests and files: blanks and accents stay
+    // percent-encoded, as the server sent them or as they go on the wire.
+    const QString encoded = server.BaseURL() + QStringLiteral("/pictures/Bj%C3%B6rk%20Gu%C3%B0mundsd%C3%B3ttir.png");
+    const struct {
+        const char *situation;
+        QString url;
+    } cases[] = {
+        {"after a redirect", Trouble(QStringLiteral("redirect/1?to="))
+                                 + QString::fromLatin1(QUrl::toPercentEncoding(encoded))},
+        {"given with raw blanks and accents",
+         server.BaseURL() + QStringLiteral("/pictures/Bj\u00F6rk Gu\u00F0mundsd\u00F3ttir.png")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ResolveFinalURL(c.url, FastOptions()), encoded) << c.situation;
 }
 
 TEST_F(WebClientTest, WindowEventsRunDuringTheWaitButCannotStartASecondRequest)

@@ -5,9 +5,11 @@
 #include "common/uTools.h"
 #include "config/uSettings.h"
 #include "library/uItemList.h"
+#include "platform/uPlatform.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 
 using namespace QuorTest;
 
@@ -142,6 +144,26 @@ TEST_P(BadDownloadTest, KeepsThePictureThatWasThere)
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadDownloadTest, ::testing::ValuesIn(kBadDownloads),
                          [](const ::testing::TestParamInfo<TBadDownload> &info) { return std::string(info.param.situation); });
+
+TEST_F(SaveArtPictureTest, StopDuringTheDownloadEndsThePictureQuietly)
+{
+    const QByteArray earlier = server.Picture(QStringLiteral("jpg"));
+    WriteFile(Target(), earlier);
+    list.ItemRef(0).HCA = cStateOK;
+    TArtPicture picture = Picture(Trouble(QStringLiteral("stall.png")));
+    picture.thumbTarget = folder + QStringLiteral("thumb.jpg");
+    ProcessBusy = ProcessRun = true; // a job runs
+    QTimer::singleShot(200, [] { ProcessRun = false; }); // the Stop command
+
+    EXPECT_FALSE(Save(picture));
+    EXPECT_EQ(list.Item(0).HCA, cStateOK);
+    EXPECT_EQ(CountMissing + CountDownloaded, 0);
+    EXPECT_EQ(ReadFile(Target()), earlier);
+    EXPECT_EQ(FolderFiles(), QStringList{QStringLiteral("75682.png")});
+    EXPECT_EQ(server.Requests().size(), 1) << "no thumbnail request after the stop";
+    EXPECT_TRUE(LogLinesOfType('E').isEmpty());
+    EXPECT_TRUE(LogTexts().filter(QStringLiteral("saved with errors")).isEmpty());
+}
 
 TEST_F(SaveArtPictureTest, ReplacesAnEarlierPicture)
 {
@@ -351,14 +373,17 @@ TEST_F(LocalArtTest, TakesNoPartWhenOffOrWithoutMediaPath)
     EXPECT_TRUE(LogTexts().filter(QStringLiteral("Local file")).isEmpty());
 }
 
-TEST_F(LocalArtTest, MediaPathsFromTheDatabaseAreMapped)
+TEST_F(LocalArtTest, MediaPathIsTheOneTheReaderMapped)
 {
+    // A map whose target lies below its source, as "D:\Movies\=D:\Movies\HD\"
+    // on Windows: mapping the reader's path again would point into HD/HD.
     LocalGet = true;
-    PathMap = QStringLiteral("D:\\Media=") + Path(QStringLiteral("media"));
-    list.ItemRef(0).FName = QStringLiteral("D:\\Media\\Bones");
-    WriteFile(Path(QStringLiteral("media/Bones/banner.jpg")), "banner");
-    EXPECT_TRUE(Local(0, "banner", TLocalStep::Get));
-    EXPECT_EQ(ReadFile(pictures + QStringLiteral("75682.png")), QByteArray("banner"));
+    PathMap = Path(QStringLiteral("Movies/")) + QLatin1Char('=') + Path(QStringLiteral("Movies/HD/"));
+    list.ItemRef(1).FName = Platform::LocalPath(Path(QStringLiteral("Movies/ring.mkv"))); // as the reader left it
+    ASSERT_EQ(list.Item(1).FName, Path(QStringLiteral("Movies/HD/ring.mkv")));
+    WriteFile(Path(QStringLiteral("Movies/HD/clearart.png")), "local");
+    EXPECT_TRUE(Local(1, "clearart", TLocalStep::Get));
+    EXPECT_EQ(ReadFile(pictures + QStringLiteral("tt0120737.png")), QByteArray("local"));
 }
 
 } // namespace

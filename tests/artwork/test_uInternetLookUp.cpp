@@ -284,6 +284,48 @@ TEST_F(LookUpTest, AFailingTheAudioDBLookUpLeavesNoKeyInTheLog)
         EXPECT_FALSE(log.contains(key)) << qPrintable(key) << " in\n" << qPrintable(log);
 }
 
+TEST_F(LookUpTest, StopEndsALookUpQuietlyAndSendsNothingMore)
+{
+    // The job runs; Stop comes when the look-up shows `stopAt` (a repaint,
+    // where the window's events run), or before the look-up starts.
+    const struct {
+        const char *situation;
+        TGetDB kind;
+        TDBData item;
+        QString stopAt; // empty: stopped before
+        int audioDBRequests;
+    } cases[] = {
+        {"artist stopped between TheAudioDB and MusicBrainz", gdbMusic,
+         {.ID = QStringLiteral("77"), .Name = QStringLiteral("NOFX"), .HCA = cStateOK},
+         QStringLiteral("Get Musicbrainz ID... [M]"), 1},
+        {"collection stopped before its search", gdbMoviesCollections,
+         {.ID = QStringLiteral("-"), .Name = QStringLiteral("The Avengers Collection"), .HCA = cStateOK}, QString(), 0},
+    };
+    for (const auto &c : cases) {
+        ProcessBusy = true;
+        ProcessRun = !c.stopAt.isEmpty();
+        const int row = Add(c.item);
+        const QMetaObject::Connection stop =
+            QObject::connect(&list, &QAbstractItemModel::dataChanged, [&](const QModelIndex &from) {
+                if (!c.stopAt.isEmpty() && list.Item(from.row()).HCA == c.stopAt)
+                    ProcessRun = false; // the Stop command
+            });
+        const bool found = c.kind == gdbMoviesCollections ? LookUpCollectionID(*client, list, row)
+                                                           : LookUpMusicBrainzID(*client, list, row, c.kind);
+        QObject::disconnect(stop);
+        EXPECT_FALSE(found) << c.situation;
+        EXPECT_EQ(list.Item(row).HCA, cStateOK) << c.situation << ": the state stays as it was";
+        EXPECT_EQ(list.Item(row).ID, c.item.ID) << c.situation;
+        EXPECT_TRUE(list.Item(row).Add.isEmpty()) << c.situation;
+        EXPECT_EQ(server.RequestsTo(QStringLiteral("/audiodb/")).size(), c.audioDBRequests) << c.situation;
+        EXPECT_TRUE(server.RequestsTo(QStringLiteral("/musicbrainz/")).isEmpty()) << c.situation;
+        EXPECT_TRUE(server.RequestsTo(QStringLiteral("/tmdb/")).isEmpty()) << c.situation;
+        EXPECT_TRUE(LogLinesOfType('E').isEmpty()) << c.situation;
+        EXPECT_TRUE(LogTexts().filter(QStringLiteral("not found")).isEmpty()) << c.situation;
+        server.ClearRequests();
+    }
+}
+
 TEST_F(LookUpTest, MusicBrainzIsAskedAtMostOncePerSecond)
 {
     for (const char *name : {"Kasabian", "NOFX", "Nobody"})

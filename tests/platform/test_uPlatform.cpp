@@ -264,6 +264,27 @@ TEST_F(PlatformTest, DeleteNeverFollowsALinkOutOfTheFolder)
     EXPECT_EQ(ReadFile(Path(QStringLiteral("outside/precious.txt"))), QByteArray("keep"));
 }
 
+TEST_F(PlatformTest, FileNamesInListsTheFilesOfAFolder)
+{
+    const QString folder = Path(QStringLiteral("pics/"));
+    WriteFile(folder + QStringLiteral("Air (1).jpg"), "x");
+    WriteFile(folder + QStringLiteral(".hidden.jpg"), "x");
+    WriteFile(folder + QString::fromUtf8("Bj\xc3\xb6rk.jpg"), "x");
+    WriteFile(folder + QStringLiteral("sub/inner.jpg"), "x");
+    WriteFile(Path(QStringLiteral("elsewhere/target.jpg")), "x");
+    ASSERT_TRUE(QFile::link(Path(QStringLiteral("elsewhere/target.jpg")), folder + QStringLiteral("linked.jpg")));
+    ASSERT_TRUE(QFile::link(Path(QStringLiteral("elsewhere")), folder + QStringLiteral("linked-folder")));
+    ASSERT_TRUE(QFile::link(Path(QStringLiteral("gone.jpg")), folder + QStringLiteral("dangling.jpg")));
+
+    QStringList names = Platform::FileNamesIn(folder);
+    names.sort();
+    // Files, hidden ones and links to files; no folders, links to folders or
+    // links to nothing (as a folder listing of files gives them).
+    EXPECT_EQ(names, (QStringList{QStringLiteral(".hidden.jpg"), QStringLiteral("Air (1).jpg"),
+                                  QString::fromUtf8("Bj\xc3\xb6rk.jpg"), QStringLiteral("linked.jpg")}));
+    EXPECT_TRUE(Platform::FileNamesIn(Path(QStringLiteral("missing"))).isEmpty());
+}
+
 TEST_F(PlatformTest, OwnVersionIsCompiledIn)
 {
     const Platform::TVersionInfo own = Platform::OwnVersionInfo();

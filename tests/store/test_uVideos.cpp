@@ -55,6 +55,27 @@ TEST_F(VideosTest, AnAttemptCreatesTheVideoRowFirst)
     EXPECT_EQ(Query(QStringLiteral("SELECT COUNT(*) FROM VideosAttempts;")), QStringList{QStringLiteral("1")});
 }
 
+TEST_F(VideosTest, LookingUpAnAttemptStoresNothingTheOldFileDoesNotHold)
+{
+    const QString hash = VideoHash(QStringLiteral("v1"));
+    const struct {
+        const char *situation;
+        QByteArray oldFile; // empty: none
+    } cases[] = {
+        {"no old file", {}},
+        {"an old file without the name", "[queen - innuendo]\r\nAttempt-" + hash.toLatin1() + "=2\r\n"},
+        {"an old file without that video", "[abba - waterloo]\r\nYoutube=v1\r\nAttempt-0=2\r\n"},
+    };
+    for (const auto &c : cases) {
+        if (!c.oldFile.isEmpty())
+            WriteOldFile(QStringLiteral(".video"), c.oldFile);
+        EXPECT_EQ(GetAttempt(QStringLiteral("Abba - Waterloo"), QStringLiteral("v1"), 7), 7) << c.situation;
+        EXPECT_TRUE(Videos().isEmpty()) << c.situation;
+        EXPECT_EQ(Query(QStringLiteral("SELECT COUNT(*) FROM VideosAttempts;")), QStringList{QStringLiteral("0")})
+            << c.situation;
+    }
+}
+
 TEST_F(VideosTest, TheSameVideoUnderTwoNamesSharesItsAttempts)
 {
     SetVideoID(QStringLiteral("Abba - Waterloo"), QStringLiteral("v1"));
