@@ -10,6 +10,7 @@
 #include "app/uListView.h"
 #include "app/uMainLog.h"
 #include "app/uTrees.h"
+#include "common/uConst.h"
 #include "common/uStatusBar.h"
 #include "library/uItemList.h"
 
@@ -161,12 +162,16 @@ private:
     void setTrayHint(const QString &text);
     TListTree activeList() const;
     bool onListTab() const;
+    // The download job on the active list tab, in its command frame.
+    void downloadArt(TDownloadMethod method);
 
     void actDBExecute();
     void actStopExecute();
     void actPreviewExecute();
     void actMIDExecute();
     void actSetTMDBIDExecute();
+    void actDownloadExecute();
+    void actUpdateExecute();
     void actSUpdateExecute();
     void actYoutubeExecute();
     void actYouTubeDownloadExecute();

@@ -10,6 +10,7 @@
 // Values are taken out of replies with regular expressions only; the patterns
 // below are the contract with the services' reply formats.
 
+#include "common/uConst.h"
 #include "library/uDBData.h"
 
 #include <QByteArray>
@@ -394,3 +395,77 @@ QString ServiceAddress(const QString &base, const QString &pathAndQuery);
 // The status text of the client's last response for error lines: line breaks
 // removed, trimmed.
 QString StatusTextForLog(const TWebClient &client);
+
+// ---------------------------------------------------------------------------
+// The structural picture check of the download path
+
+// Whether `data` is a whole picture, judged by its structure without decoding
+// it: a PNG must have its signature, an IHDR chunk first with a width and
+// height above zero, at least one IDAT chunk and an IEND chunk, every chunk
+// up to IEND whole with a matching CRC; a JPEG must have its start marker, a
+// frame header with a width and height above zero, a scan, and every segment
+// whole through to the end marker.  Bytes after the end (padding some hosts
+// add) do not count.  Data of any other format is left to the full decode
+// (CheckPicture), which this check never accepts more than on a PNG or JPEG.
+enum class TPictureStructure { Whole, Broken, OtherFormat };
+TPictureStructure CheckPictureStructure(const QByteArray &data);
+
+// ---------------------------------------------------------------------------
+// The download job
+
+class TStatusBar;
+class QRandomGenerator;
+
+// A service refused the key a request carried (HTTP 401 or 403): every later
+// request with the same key would be refused too, so the job ends.
+// `keySetting` names the setting the user should check.
+class TKeyRefused : public TWebError
+{
+public:
+    TKeyRefused(const QString &service, const QString &keySetting, int statusCode, const QString &statusText);
+    QString Service() const { return m_service; }
+    QString KeySetting() const { return m_keySetting; }
+
+private:
+    QString m_service;
+    QString m_keySetting;
+};
+
+// Whether an HTTP status says the request's key was refused.
+inline bool IsKeyRefusal(int statusCode) { return statusCode == 401 || statusCode == 403; }
+
+// What the art plans of one item share with the job that runs them.
+struct TArtJob {
+    TGetDB mediaKind;
+    TItemList &list;
+    TStatusBar &statusBar;
+    TDownloadMethod method;
+    TWebClient &client;
+    QRandomGenerator *random = nullptr;
+    bool randomPick = false;
+    bool hd = false;
+
+    // The art kind condition: the folder is set, and the method downloads
+    // over what is there (All, Single) or the state is not "OK".
+    bool Wanted(const QString &folder, const QString &state) const;
+    // A query for this job's pick rules (language, random, HD decided by the caller).
+    TArtQuery Query(const QString &key, const QString &fallbackKey, TLanguageRule rule) const;
+    // Panel 4 and a pump of the window's events.
+    void Status(const QString &text) const;
+};
+
+// The art plans of one music artist or album (media kinds gdbMusic and
+// gdbMusicAlbums) at `row`, given the item's fanart.tv reply.
+void RunArtistPlan(TArtJob &job, int row, const QString &reply);
+void RunAlbumPlan(TArtJob &job, int row, const QString &reply);
+
+// Fetches fanart.tv pictures for the items of `list` (a list of `mediaKind`):
+// dmAll every item and every configured picture, dmUpdate only what is
+// missing, dmSingle the focused item.  False, with nothing done but
+// CountDownloaded set to 0, when the media kind is switched off; true
+// otherwise, also when a refused key or Stop ended the run early.  The job
+// flags, counters, status panels, taskbar progress and tray hint follow the
+// run; the closing line is always written.  `options` configure the run's
+// web client.
+bool DownloadArt(TGetDB mediaKind, TItemList &list, TStatusBar &statusBar, int method,
+                 const TWebClientOptions &options = {});
