@@ -454,6 +454,13 @@ struct TArtJob {
     void Status(const QString &text) const;
 };
 
+// Whether the update method keeps the picture `path` of the item at `row`
+// as it is: the file is there and is no fake disc waiting for a real one
+// (`fakeRecorded`).  Writes the "  - Skip: " line when it does.  The update
+// method visits an art kind whose extras are missing (season banners, further
+// discs) although its own picture is there; that picture is not fetched again.
+bool KeptInUpdate(const TArtJob &job, int row, const QString &artName, const QString &path, bool fakeRecorded);
+
 // The art plans of one music artist or album (media kinds gdbMusic and
 // gdbMusicAlbums) at `row`, given the item's fanart.tv reply.
 void RunArtistPlan(TArtJob &job, int row, const QString &reply);

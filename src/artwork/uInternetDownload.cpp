@@ -53,6 +53,15 @@ void TArtJob::Status(const QString &text) const
     ProcessMessages();
 }
 
+bool KeptInUpdate(const TArtJob &job, int row, const QString &artName, const QString &path, bool fakeRecorded)
+{
+    if (job.method != dmUpdate || fakeRecorded || path.isEmpty() || !QFileInfo::exists(path))
+        return false;
+    WriteLog(4, QStringLiteral("  - Skip: ") + job.list.Item(row).Name + QStringLiteral(" - ") + artName
+                    + QStringLiteral(" exists ") + path);
+    return true;
+}
+
 namespace {
 
 // ---------------------------------------------------------------------------
@@ -315,6 +324,12 @@ bool TDownloadJob::ArtKind(const TArtRow &art, int row, const QString &reply)
     const QString localName = art.localName ? QLatin1String(art.localName) : QString();
     if (!localName.isEmpty() && LocalArt(m_job.mediaKind, localName, setting, state, TLocalStep::Get))
         return true;
+    const bool fakeRecorded = art.hook == THook::MovieFakeCD && FakeCD && FakeCDMovies
+                              && HasFakeCD(m_job.list.Item(row).ID, gdbMovies);
+    if (KeptInUpdate(m_job, row, QLatin1String(art.artName), PicturePath(kind, m_job.list.Item(row)), fakeRecorded)) {
+        state.Set(cStateOK);
+        return true;
+    }
 
     const QString key = QLatin1String(art.key);
     const QString hdKey = art.hdKey ? QLatin1String(art.hdKey) : QString();
@@ -376,7 +391,13 @@ void TDownloadJob::SeriesFakeCD(int row)
     m_job.Status(QStringLiteral("Get Fake CD picture for ") + item.ID + QLatin1Char(' ') + item.Name
                  + QStringLiteral("..."));
     const TStateField state(m_job.list, row, &TDBData::HCD);
-    if (MakeFakeCD(gdbSeries, m_job.list, row, state, QString()) && FakeCDSeasons && !SeasonCFolder.isEmpty())
+    // In the update method a series disc that is there stays; only its
+    // missing seasons are made.
+    const bool kept = KeptInUpdate(m_job, row, QStringLiteral("CD"),
+                                   PicturePath(KindOf(gdbSeries, "CDArt"), m_job.list.Item(row)), false);
+    if (kept)
+        state.Set(cStateOK);
+    if ((kept || MakeFakeCD(gdbSeries, m_job.list, row, state, QString())) && FakeCDSeasons && !SeasonCFolder.isEmpty())
         MakeSeasonFakeCDs(m_job.list, row, state, m_job.method);
 }
 

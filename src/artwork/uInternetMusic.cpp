@@ -45,12 +45,11 @@ bool SaveMusicPicture(TArtJob &job, int row, const TPictureKind &kind, const QSt
 // folder, so that the records survive a move of the thumbs folder.
 QString BackgroundRecordKey(const QString &target)
 {
-    QString key = QFileInfo(target).absoluteFilePath();
+    QString key = QDir::toNativeSeparators(QFileInfo(target).absoluteFilePath());
     const QString thumbs = ReplacePathPlaceholders(ThumbsFolder, TMaskKind::Folder);
-    if (!thumbs.trimmed().isEmpty()) {
-        key.replace(QDir::toNativeSeparators(QFileInfo(thumbs).absoluteFilePath()), QString(), Qt::CaseInsensitive);
-        key.replace(thumbs, QString(), Qt::CaseInsensitive);
-    }
+    if (!thumbs.trimmed().isEmpty())
+        key.remove(IncludeTrailingPathDelimiter(QDir::toNativeSeparators(QFileInfo(thumbs).absoluteFilePath())),
+                   Qt::CaseInsensitive);
     return key;
 }
 
@@ -116,12 +115,17 @@ void Discs(TArtJob &job, int row, const QString &reply)
     const TStateField state(job.list, row, &TDBData::HCD);
     if (!job.Wanted(PictureFolder(kind), state.Value()))
         return;
-    const bool saved = SaveMusicPicture(job, row, kind, QStringLiteral("CD"),
-                                        job.Query(QStringLiteral("cdart"), QString(), TLanguageRule::Free), reply, state);
-    if (FakeCD && FakeCDMusic && !FakeProgram.isEmpty()) {
-        if (saved)
+    const bool fakeHooks = FakeCD && FakeCDMusic && !FakeProgram.isEmpty();
+    const bool fakeRecorded = FakeCD && FakeCDMusic && HasFakeCD(job.list.Item(row).Name, gdbMusicAlbums);
+    if (KeptInUpdate(job, row, QStringLiteral("CD"), PicturePath(kind, job.list.Item(row)), fakeRecorded)) {
+        state.Set(cStateOK);
+    } else {
+        const bool saved = SaveMusicPicture(job, row, kind, QStringLiteral("CD"),
+                                            job.Query(QStringLiteral("cdart"), QString(), TLanguageRule::Free), reply,
+                                            state);
+        if (fakeHooks && saved)
             ForgetFakeCD(job.list.Item(row).Name, gdbMusicAlbums);
-        else
+        else if (fakeHooks)
             MakeAlbumFakeCD(job, row);
     }
 
