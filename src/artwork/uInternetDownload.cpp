@@ -186,16 +186,17 @@ bool StateDone(const QString &state, const QString &folder)
     return state == cStateOK || folder.trimmed().isEmpty();
 }
 
-QString FolderOf(TGetDB mediaKind, const char *pictureKind)
+// Sets `field` of the record to "-" when one of `names` is not in `folder`.
+// Each name is looked up on its own: a stray file of another season or disc
+// cannot stand in for a missing one, and no folder is listed per item.
+void MissingExtras(TDBData &item, QString TDBData::*field, const QString &folder, const QStringList &names)
 {
-    return PictureFolderNow(KindOf(mediaKind, pictureKind));
-}
-
-// Sets `field` of the record to "-" when fewer files match `mask` than `wanted`.
-void MissingExtras(TDBData &item, QString TDBData::*field, const QString &mask, int wanted)
-{
-    if (CountFiles(mask) < wanted)
-        item.*field = cStateMissing;
+    for (const QString &name : names) {
+        if (!QFileInfo::exists(folder + name)) {
+            item.*field = cStateMissing;
+            return;
+        }
+    }
 }
 
 // The preparations and the test of the update method.  True when the item at
@@ -213,12 +214,16 @@ bool NothingToDo(TGetDB mediaKind, TItemList &list, int row)
 
     switch (mediaKind) {
     case gdbSeries: {
-        const int seasons = int(SeasonsOf(item).size());
-        const QString key = PictureFileKey(gdbSeasons, item);
+        const QStringList seasons = SeasonsOf(item);
         for (const auto &[pictureKind, field] : {std::pair{"CDArt", &TDBData::HCD}, std::pair{"Banner", &TDBData::HBP}}) {
-            const QString folder = FolderOf(gdbSeasons, pictureKind);
-            if (!folder.isEmpty() && seasons > 1 && !key.isEmpty())
-                MissingExtras(item, field, folder + key + QStringLiteral("_s*.png"), seasons);
+            const TPictureKind &kind = KindOf(gdbSeasons, pictureKind);
+            const QString folder = PictureFolderNow(kind);
+            if (folder.isEmpty() || seasons.size() < 2)
+                continue;
+            QStringList names;
+            for (const QString &season : seasons)
+                names.append(SeasonPictureName(kind, item, season));
+            MissingExtras(item, field, folder, names);
         }
         const bool fake = FakeCD && FakeCDSeries;
         const bool ca = test(&TDBData::HCA, item, SeriesFolder);
@@ -263,9 +268,12 @@ bool NothingToDo(TGetDB mediaKind, TItemList &list, int row)
         const int discs = DiscCountOf(item);
         const TPictureKind &disc = KindOf(gdbMusicAlbums, "CDArt");
         const QString folder = PictureFolderNow(disc);
-        const QString key = PictureKey(disc, item);
-        if (discs > 1 && !folder.isEmpty() && !key.isEmpty())
-            MissingExtras(item, &TDBData::HCD, folder + key + QStringLiteral(".CD*.png"), discs);
+        if (discs > 1 && !folder.isEmpty()) {
+            QStringList names;
+            for (int number = 1; number <= discs; ++number)
+                names.append(DiscPictureName(disc, item, number));
+            MissingExtras(item, &TDBData::HCD, folder, names);
+        }
         const bool cd = test(&TDBData::HCD, item, MusicFolderAlbums);
         const bool ac = item.HAC == cStateOK;
         if (MusicAlbumCover)
