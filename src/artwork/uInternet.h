@@ -362,7 +362,9 @@ bool LocalArt(TGetDB mediaKind, const QString &localName, const QString &folder,
 // Identifier look-ups
 
 // Look-ups stopped by Stop (TWebStopped) end quietly: false, HCA as it was
-// before, no error line and no further request.
+// before, no error line and no further request.  A key refused by TMDB or
+// TheAudioDB (HTTP 401 or 403) raises TKeyRefused after the error line, so
+// the job ends instead of sending the same key for every item.
 //
 // Looks up the TMDB collection id of a collection with an empty Add; stores the
 // id and the poster path.  True when Add holds an id afterwards.
