@@ -463,6 +463,17 @@ struct TArtJob {
 // discs) although its own picture is there; that picture is not fetched again.
 bool KeptInUpdate(const TArtJob &job, int row, const QString &artName, const QString &path, bool fakeRecorded);
 
+// Saves a picture of the item at `row` beside its main one (a season banner,
+// a further disc) into `target`: no thumbnail, and a state of its own, so the
+// item's state fields keep the main picture's state.
+bool SaveExtraPicture(TArtJob &job, int row, const QString &artName, const TArtQuery &query, const QString &reply,
+                      const QString &folder, const QString &target);
+
+// Makes the fake disc of the movie or album at `row` (state HFC) when
+// fanart.tv has none, and records it (movies by ID, albums by name), so that
+// a later update asks fanart.tv again.
+void MakeRecordedFakeCD(TArtJob &job, int row);
+
 // The art plans of one music artist or album (media kinds gdbMusic and
 // gdbMusicAlbums) at `row`, given the item's fanart.tv reply.
 void RunArtistPlan(TArtJob &job, int row, const QString &reply);

@@ -22,6 +22,8 @@
 #include <QRandomGenerator>
 #include <QUrl>
 
+#include <tuple>
+
 TKeyRefused::TKeyRefused(const QString &service, const QString &keySetting, int statusCode, const QString &statusText)
     : TWebError(service + QStringLiteral(" refused the key (HTTP ") + QString::number(statusCode) + QLatin1Char(')'),
                 statusCode, statusText)
@@ -51,6 +53,29 @@ void TArtJob::Status(const QString &text) const
 {
     statusBar.SetPanelText(TStatusBar::TextPanel, text);
     ProcessMessages();
+}
+
+bool SaveExtraPicture(TArtJob &job, int row, const QString &artName, const TArtQuery &query, const QString &reply,
+                      const QString &folder, const QString &target)
+{
+    QString own;
+    TArtPicture picture;
+    picture.mediaKind = job.mediaKind;
+    picture.artName = artName;
+    picture.url = PickArtURL(query, reply);
+    picture.folder = folder;
+    picture.target = target;
+    return SaveArtPicture(job.client, picture, TStateField(job.list, row, own));
+}
+
+void MakeRecordedFakeCD(TArtJob &job, int row)
+{
+    const TDBData &item = job.list.Item(row);
+    const QString key = job.mediaKind == gdbMovies ? item.ID : item.Name;
+    job.Status(QStringLiteral("Get Fake CD picture for ") + item.ID + QLatin1Char(' ') + item.Name
+               + QStringLiteral("..."));
+    if (MakeFakeCD(job.mediaKind, job.list, row, TStateField(job.list, row, &TDBData::HFC), QString()))
+        RecordFakeCD(key, job.mediaKind);
 }
 
 bool KeptInUpdate(const TArtJob &job, int row, const QString &artName, const QString &path, bool fakeRecorded)
@@ -199,9 +224,17 @@ void MissingExtras(TDBData &item, QString TDBData::*field, const QString &folder
     }
 }
 
+// The folders of the extra pictures the update test looks for, taken once
+// per run: a path mask's date does not change under a run.
+struct TExtraFolders {
+    QString seasonCD = PictureFolderNow(KindOf(gdbSeasons, "CDArt"));
+    QString seasonBanner = PictureFolderNow(KindOf(gdbSeasons, "Banner"));
+    QString albumDisc = PictureFolderNow(KindOf(gdbMusicAlbums, "CDArt"));
+};
+
 // The preparations and the test of the update method.  True when the item at
 // `row` has nothing to do; writes the "- Skip: " line.
-bool NothingToDo(TGetDB mediaKind, TItemList &list, int row)
+bool NothingToDo(TGetDB mediaKind, TItemList &list, int row, const TExtraFolders &folders)
 {
     TDBData &item = list.ItemRef(row);
     QList<TUpdatePart> parts;
@@ -215,15 +248,15 @@ bool NothingToDo(TGetDB mediaKind, TItemList &list, int row)
     switch (mediaKind) {
     case gdbSeries: {
         const QStringList seasons = SeasonsOf(item);
-        for (const auto &[pictureKind, field] : {std::pair{"CDArt", &TDBData::HCD}, std::pair{"Banner", &TDBData::HBP}}) {
+        for (const auto &[pictureKind, field, folder] :
+             {std::tuple{"CDArt", &TDBData::HCD, &folders.seasonCD}, std::tuple{"Banner", &TDBData::HBP, &folders.seasonBanner}}) {
             const TPictureKind &kind = KindOf(gdbSeasons, pictureKind);
-            const QString folder = PictureFolderNow(kind);
-            if (folder.isEmpty() || seasons.size() < 2)
+            if (folder->isEmpty() || seasons.size() < 2)
                 continue;
             QStringList names;
             for (const QString &season : seasons)
                 names.append(SeasonPictureName(kind, item, season));
-            MissingExtras(item, field, folder, names);
+            MissingExtras(item, field, *folder, names);
         }
         const bool fake = FakeCD && FakeCDSeries;
         const bool ca = test(&TDBData::HCA, item, SeriesFolder);
@@ -267,7 +300,7 @@ bool NothingToDo(TGetDB mediaKind, TItemList &list, int row)
             item.HCD = cStateMissing;
         const int discs = DiscCountOf(item);
         const TPictureKind &disc = KindOf(gdbMusicAlbums, "CDArt");
-        const QString folder = PictureFolderNow(disc);
+        const QString &folder = folders.albumDisc;
         if (discs > 1 && !folder.isEmpty()) {
             QStringList names;
             for (int number = 1; number <= discs; ++number)
@@ -312,10 +345,10 @@ private:
     // One art kind of the table; true when the picture is there afterwards.
     bool ArtKind(const TArtRow &art, int row, const QString &reply);
     void SeriesFakeCD(int row);
+    // The series' fake CD and, when it is made, its seasons' (state HCD).
+    void MakeSeriesFakeCD(int row);
     void SeasonBanners(int row, const QString &reply);
     void MovieFakeCD(int row, bool saved);
-    void MakeMovieFakeCD(int row);
-    void MakeAlbumFakeCD(int row);
     bool TMDBPoster(int row);
 
     TArtJob &m_job;
@@ -392,9 +425,12 @@ void TDownloadJob::Plan(int row, const QString &reply)
 
 void TDownloadJob::SeriesFakeCD(int row)
 {
-    if (!(FakeCD && FakeCDSeries && FakeProgramSet())
-        || !m_job.Wanted(SeriesCFolder, m_job.list.Item(row).HCD))
-        return;
+    if (FakeCD && FakeCDSeries && FakeProgramSet() && m_job.Wanted(SeriesCFolder, m_job.list.Item(row).HCD))
+        MakeSeriesFakeCD(row);
+}
+
+void TDownloadJob::MakeSeriesFakeCD(int row)
+{
     const TDBData &item = m_job.list.Item(row);
     m_job.Status(QStringLiteral("Get Fake CD picture for ") + item.ID + QLatin1Char(' ') + item.Name
                  + QStringLiteral("..."));
@@ -424,26 +460,15 @@ void TDownloadJob::SeasonBanners(int row, const QString &reply)
             continue;
         const QString path = folder + name;
         const QString artName = QStringLiteral("Banner.Season [%1/%2]").arg(i).arg(season);
-        if (m_job.method == dmUpdate && QFileInfo::exists(path)) {
-            WriteLog(4, QStringLiteral("  - Skip: ") + item.Name + QStringLiteral(" - ") + artName
-                            + QStringLiteral(" exists ") + path);
+        if (KeptInUpdate(m_job, row, artName, path, false))
             continue;
-        }
         TArtQuery query = m_job.Query(QStringLiteral("seasonbanner"), QString(), TLanguageRule::Preferred);
         bool isNumber = false;
         query.number = season.toInt(&isNumber);
         if (!isNumber)
             query.number = -1;
         query.numberKey = QStringLiteral("season");
-        // The item's HBP keeps the state of the series banner.
-        QString own;
-        TArtPicture picture;
-        picture.mediaKind = gdbSeries;
-        picture.artName = artName;
-        picture.url = PickArtURL(query, reply);
-        picture.folder = SeasonBFolder;
-        picture.target = path;
-        SaveArtPicture(m_job.client, picture, TStateField(m_job.list, row, own));
+        SaveExtraPicture(m_job, row, artName, query, reply, SeasonBFolder, path);
     }
 }
 
@@ -454,27 +479,7 @@ void TDownloadJob::MovieFakeCD(int row, bool saved)
     if (saved)
         ForgetFakeCD(m_job.list.Item(row).ID, gdbMovies);
     else
-        MakeMovieFakeCD(row);
-}
-
-void TDownloadJob::MakeMovieFakeCD(int row)
-{
-    const TDBData &item = m_job.list.Item(row);
-    const QString id = item.ID;
-    m_job.Status(QStringLiteral("Get Fake CD picture for ") + item.ID + QLatin1Char(' ') + item.Name
-                 + QStringLiteral("..."));
-    if (MakeFakeCD(gdbMovies, m_job.list, row, TStateField(m_job.list, row, &TDBData::HFC), QString()))
-        RecordFakeCD(id, gdbMovies);
-}
-
-void TDownloadJob::MakeAlbumFakeCD(int row)
-{
-    const TDBData &item = m_job.list.Item(row);
-    const QString name = item.Name;
-    m_job.Status(QStringLiteral("Get Fake CD picture for ") + item.ID + QLatin1Char(' ') + item.Name
-                 + QStringLiteral("..."));
-    if (MakeFakeCD(gdbMusicAlbums, m_job.list, row, TStateField(m_job.list, row, &TDBData::HFC), QString()))
-        RecordFakeCD(name, gdbMusicAlbums);
+        MakeRecordedFakeCD(m_job, row);
 }
 
 bool TDownloadJob::TMDBPoster(int row)
@@ -531,15 +536,9 @@ void TDownloadJob::ErrorPath(int row, const TDBData &item)
         return;
     WriteLog(4, QStringLiteral("- HTTP [") + statusText + QStringLiteral("] Try to create FakeCD ..."));
     if (series) {
-        m_job.Status(QStringLiteral("Get Fake CD picture for ") + item.ID + QLatin1Char(' ') + item.Name
-                     + QStringLiteral("..."));
-        const TStateField state(m_job.list, row, &TDBData::HCD);
-        if (MakeFakeCD(gdbSeries, m_job.list, row, state, QString()) && FakeCDSeasons && !SeasonCFolder.isEmpty())
-            MakeSeasonFakeCDs(m_job.list, row, state, m_job.method);
-    } else if (movie) {
-        MakeMovieFakeCD(row);
+        MakeSeriesFakeCD(row);
     } else {
-        MakeAlbumFakeCD(row);
+        MakeRecordedFakeCD(m_job, row);
     }
 }
 
@@ -617,6 +616,7 @@ bool DownloadArt(TGetDB mediaKind, TItemList &list, TStatusBar &statusBar, int m
         const std::unique_ptr<TWebClient> client = NewWebClient(*kind->referer, options);
         TArtJob job{mediaKind, list, statusBar, downloadMethod, *client, &random, *kind->randomSetting, hd};
         TDownloadJob plans(job);
+        const TExtraFolders extraFolders;
         const bool single = downloadMethod == dmSingle;
         const int count = list.Count();
         const int start = single ? list.FocusedRow() : 0;
@@ -634,7 +634,7 @@ bool DownloadArt(TGetDB mediaKind, TItemList &list, TStatusBar &statusBar, int m
             const TDBData item = list.Item(row);
             WriteLog(4, QStringLiteral("# ") + item.Name + QStringLiteral(" [") + item.ID + QLatin1Char(']')
                             + YearPart(item));
-            if (downloadMethod == dmUpdate && NothingToDo(mediaKind, list, row))
+            if (downloadMethod == dmUpdate && NothingToDo(mediaKind, list, row, extraFolders))
                 continue;
 
             try {

@@ -99,16 +99,6 @@ void Backgrounds(TArtJob &job, int row, const QString &reply)
     }
 }
 
-void MakeAlbumFakeCD(TArtJob &job, int row)
-{
-    const TDBData &item = job.list.Item(row);
-    const QString name = item.Name;
-    job.Status(QStringLiteral("Get Fake CD picture for ") + item.ID + QLatin1Char(' ') + item.Name
-               + QStringLiteral("..."));
-    if (MakeFakeCD(gdbMusicAlbums, job.list, row, TStateField(job.list, row, &TDBData::HFC), QString()))
-        RecordFakeCD(name, gdbMusicAlbums);
-}
-
 void Discs(TArtJob &job, int row, const QString &reply)
 {
     const TPictureKind &kind = MusicKind(gdbMusicAlbums, "CDArt");
@@ -126,7 +116,7 @@ void Discs(TArtJob &job, int row, const QString &reply)
         if (fakeHooks && saved)
             ForgetFakeCD(job.list.Item(row).Name, gdbMusicAlbums);
         else if (fakeHooks)
-            MakeAlbumFakeCD(job, row);
+            MakeRecordedFakeCD(job, row);
     }
 
     const TDBData item = job.list.Item(row);
@@ -138,22 +128,12 @@ void Discs(TArtJob &job, int row, const QString &reply)
             break;
         const QString target = folder + name;
         const QString artName = QStringLiteral("CD.[%1]").arg(disc);
-        if (job.method == dmUpdate && QFileInfo::exists(target)) {
-            WriteLog(4, QStringLiteral("  - Skip: ") + item.Name + QStringLiteral(" - ") + artName
-                            + QStringLiteral(" exists ") + target);
+        if (KeptInUpdate(job, row, artName, target, false))
             continue;
-        }
         TArtQuery query = job.Query(QStringLiteral("cdart"), QString(), TLanguageRule::Free);
         query.number = disc;
         query.numberKey = QStringLiteral("disc");
-        QString own;
-        TArtPicture picture;
-        picture.mediaKind = gdbMusicAlbums;
-        picture.artName = artName;
-        picture.url = PickArtURL(query, reply);
-        picture.folder = folder;
-        picture.target = target;
-        SaveArtPicture(job.client, picture, TStateField(job.list, row, own));
+        SaveExtraPicture(job, row, artName, query, reply, folder, target);
     }
 }
 

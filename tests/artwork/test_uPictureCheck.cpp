@@ -104,9 +104,10 @@ TEST_F(PictureCheckTest, CutOrEndlessPicturesAreBroken)
     for (const auto &[format, end] : {std::pair{"png", QByteArray("IEND")}, std::pair{"jpg", QByteArray("\xFF\xD9")}}) {
         const QByteArray good = Encoded(format, QSize(200, 120));
         for (const TSpoiled &spoiled : Corpus(good, end)) {
-            if (spoiled.name.startsWith(QLatin1String("cut")) || spoiled.name == QLatin1String("no end"))
+            if (spoiled.name.startsWith(QLatin1String("cut")) || spoiled.name == QLatin1String("no end")) {
                 EXPECT_EQ(CheckPictureStructure(spoiled.data), TPictureStructure::Broken)
                     << format << " " << qPrintable(spoiled.name);
+            }
         }
     }
     // Another format is left to the decoder.
