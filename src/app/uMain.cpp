@@ -9,6 +9,7 @@
 #include "app/uStartup.h"
 #include "app/uTrayHint.h"
 #include "app/uWindowPlacement.h"
+#include "artwork/uInternet.h"
 #include "common/uConst.h"
 #include "common/uLogging.h"
 #include "common/uTools.h"
@@ -66,8 +67,8 @@ constexpr TAvailability Later = TAvailability::Later;
 const TCommandRow cCommands[] = {
     {&TfrmMain::actSettings, "actSettings", "Settings", "Settings|Change application settings", "settings", true, Available},
     {&TfrmMain::actDB, "actDB", "DB", "DB|Get data from current database", "db", true, Available},
-    {&TfrmMain::actDownload, "actDownload", "Download", "Download|Download pictures from fanart.tv", "download", true, Later},
-    {&TfrmMain::actUpdate, "actUpdate", "Update", "Update|Download missing pictures from fanart.tv", "update", true, Later},
+    {&TfrmMain::actDownload, "actDownload", "Download", "Download|Download pictures from fanart.tv", "download", true, Available},
+    {&TfrmMain::actUpdate, "actUpdate", "Update", "Update|Download missing pictures from fanart.tv", "update", true, Available},
     {&TfrmMain::actClear, "actClear", "Clear", "Clear|Clear unused pictures", "clear", true, Available},
     {&TfrmMain::actPreview, "actPreview", "Preview", "Preview|Preview in an external program", "preview", true, Available},
     {&TfrmMain::actYoutube, "actYoutube", "Youtube", "Youtube|Download youtube videos", "youtube", false, Available},
@@ -75,7 +76,7 @@ const TCommandRow cCommands[] = {
     {&TfrmMain::actEditMusic, "actEditMusic", "Edit Music", "Edit local music database", "editmusic", true, Available},
     {&TfrmMain::actAbout, "actAbout", "About", "", "about", true, Available},
     {&TfrmMain::actExit, "actExit", "Exit", "", "exit", true, Available},
-    {&TfrmMain::actSUpdate, "actSUpdate", "Update Fanart.tv picture", "Update|Download Fanart.tv pictures...", "update", true, Later},
+    {&TfrmMain::actSUpdate, "actSUpdate", "Update Fanart.tv picture", "Update|Download Fanart.tv pictures...", "update", true, Available},
     {&TfrmMain::actMID, "actMID", "Set Musicbrainz ID", "Set|Set Musicbrainz ID...", "setid", true, Available},
     {&TfrmMain::actGMID, "actGMID", "Get Musicbrainz ID", "Get|Get Musicbrainz ID from site...", "getid", true,
      TAvailability::NoHandler},
@@ -256,6 +257,9 @@ void TfrmMain::createActions()
     actExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(actDB, &QAction::triggered, this, &TfrmMain::actDBExecute);
     connect(actClear, &QAction::triggered, this, &TfrmMain::actClearExecute);
+    connect(actDownload, &QAction::triggered, this, &TfrmMain::actDownloadExecute);
+    connect(actUpdate, &QAction::triggered, this, &TfrmMain::actUpdateExecute);
+    connect(actSUpdate, &QAction::triggered, this, &TfrmMain::actSUpdateExecute);
     connect(actPreview, &QAction::triggered, this, &TfrmMain::actPreviewExecute);
     connect(actStop, &QAction::triggered, this, &TfrmMain::actStopExecute);
     connect(actAbout, &QAction::triggered, this, &TfrmMain::actAboutExecute);
@@ -840,12 +844,32 @@ void TfrmMain::actSetTMDBIDExecute()
     ProcessMessages();
 }
 
-void TfrmMain::actSUpdateExecute()
+void TfrmMain::downloadArt(TDownloadMethod method)
 {
-    CommandFrame({TFrameOptions::TPump::NoPump, TFrameOptions::TRefresh::KeepDoneAndCleared}, [] {
-        notAvailable(QStringLiteral("Update Fanart.tv picture"));
+    if (!onListTab())
+        return;
+    const TListTree tree = activeList();
+    const TFrameOptions::TPump pump = method == dmSingle ? TFrameOptions::TPump::NoPump : TFrameOptions::TPump::Pump;
+    CommandFrame({pump, TFrameOptions::TRefresh::KeepDoneAndCleared}, [this, tree, method] {
+        DownloadArt(TGetDB(tree), List(tree), *m_statusBar, method);
         return TFrameEnd::Restore;
     });
+    Tree(tree)->viewport()->update();
+}
+
+void TfrmMain::actDownloadExecute()
+{
+    downloadArt(dmAll);
+}
+
+void TfrmMain::actUpdateExecute()
+{
+    downloadArt(dmUpdate);
+}
+
+void TfrmMain::actSUpdateExecute()
+{
+    downloadArt(dmSingle);
 }
 
 void TfrmMain::actYoutubeExecute()

@@ -10,6 +10,7 @@
 #include "app/uListView.h"
 #include "app/uMainLog.h"
 #include "app/uTrees.h"
+#include "common/uConst.h"
 #include "common/uStatusBar.h"
 #include "library/uItemList.h"
 
@@ -172,6 +173,8 @@ private:
     void setTrayHint(const QString &text);
     TListTree activeList() const;
     bool onListTab() const;
+    // The download job on the active list tab, in its command frame.
+    void downloadArt(TDownloadMethod method);
     // Panel 4 when no hint or job uses it: why the active list could not be read.
     QString restingText() const;
 
@@ -181,6 +184,8 @@ private:
     void actPreviewExecute();
     void actMIDExecute();
     void actSetTMDBIDExecute();
+    void actDownloadExecute();
+    void actUpdateExecute();
     void actSUpdateExecute();
     void actYoutubeExecute();
     void actYouTubeDownloadExecute();

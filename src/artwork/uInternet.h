@@ -10,6 +10,7 @@
 // Values are taken out of replies with regular expressions only; the patterns
 // below are the contract with the services' reply formats.
 
+#include "common/uConst.h"
 #include "library/uDBData.h"
 
 #include <QByteArray>
@@ -361,7 +362,9 @@ bool LocalArt(TGetDB mediaKind, const QString &localName, const QString &folder,
 // Identifier look-ups
 
 // Look-ups stopped by Stop (TWebStopped) end quietly: false, HCA as it was
-// before, no error line and no further request.
+// before, no error line and no further request.  A key refused by TMDB or
+// TheAudioDB (HTTP 401 or 403) raises TKeyRefused after the error line, so
+// the job ends instead of sending the same key for every item.
 //
 // Looks up the TMDB collection id of a collection with an empty Add; stores the
 // id and the poster path.  True when Add holds an id afterwards.
@@ -394,3 +397,95 @@ QString ServiceAddress(const QString &base, const QString &pathAndQuery);
 // The status text of the client's last response for error lines: line breaks
 // removed, trimmed.
 QString StatusTextForLog(const TWebClient &client);
+
+// ---------------------------------------------------------------------------
+// The structural picture check of the download path
+
+// Whether `data` is a whole picture, judged by its structure without decoding
+// it: a PNG must have its signature, an IHDR chunk first with a width and
+// height above zero, at least one IDAT chunk and an IEND chunk, every chunk
+// up to IEND whole with a matching CRC; a JPEG must have its start marker, a
+// frame header with a width and height above zero, a scan, and every segment
+// whole through to the end marker.  Bytes after the end (padding some hosts
+// add) do not count.  Data of any other format is left to the full decode
+// (CheckPicture), which this check never accepts more than on a PNG or JPEG.
+enum class TPictureStructure { Whole, Broken, OtherFormat };
+TPictureStructure CheckPictureStructure(const QByteArray &data);
+
+// ---------------------------------------------------------------------------
+// The download job
+
+class TStatusBar;
+class QRandomGenerator;
+
+// A service refused the key a request carried (HTTP 401 or 403): every later
+// request with the same key would be refused too, so the job ends.
+// `keySetting` names the setting the user should check.
+class TKeyRefused : public TWebError
+{
+public:
+    TKeyRefused(const QString &service, const QString &keySetting, int statusCode, const QString &statusText);
+    QString Service() const { return m_service; }
+    QString KeySetting() const { return m_keySetting; }
+
+private:
+    QString m_service;
+    QString m_keySetting;
+};
+
+// Whether an HTTP status says the request's key was refused.
+inline bool IsKeyRefusal(int statusCode) { return statusCode == 401 || statusCode == 403; }
+
+// What the art plans of one item share with the job that runs them.
+struct TArtJob {
+    TGetDB mediaKind;
+    TItemList &list;
+    TStatusBar &statusBar;
+    TDownloadMethod method;
+    TWebClient &client;
+    QRandomGenerator *random = nullptr;
+    bool randomPick = false;
+    bool hd = false;
+
+    // The art kind condition: the folder is set, and the method downloads
+    // over what is there (All, Single) or the state is not "OK".
+    bool Wanted(const QString &folder, const QString &state) const;
+    // A query for this job's pick rules (language, random, HD decided by the caller).
+    TArtQuery Query(const QString &key, const QString &fallbackKey, TLanguageRule rule) const;
+    // Panel 4 and a pump of the window's events.
+    void Status(const QString &text) const;
+};
+
+// Whether the update method keeps the picture `path` of the item at `row`
+// as it is: the file is there and is no fake disc waiting for a real one
+// (`fakeRecorded`).  Writes the "  - Skip: " line when it does.  The update
+// method visits an art kind whose extras are missing (season banners, further
+// discs) although its own picture is there; that picture is not fetched again.
+bool KeptInUpdate(const TArtJob &job, int row, const QString &artName, const QString &path, bool fakeRecorded);
+
+// Saves a picture of the item at `row` beside its main one (a season banner,
+// a further disc) into `target`: no thumbnail, and a state of its own, so the
+// item's state fields keep the main picture's state.
+bool SaveExtraPicture(TArtJob &job, int row, const QString &artName, const TArtQuery &query, const QString &reply,
+                      const QString &folder, const QString &target);
+
+// Makes the fake disc of the movie or album at `row` (state HFC) when
+// fanart.tv has none, and records it (movies by ID, albums by name), so that
+// a later update asks fanart.tv again.
+void MakeRecordedFakeCD(TArtJob &job, int row);
+
+// The art plans of one music artist or album (media kinds gdbMusic and
+// gdbMusicAlbums) at `row`, given the item's fanart.tv reply.
+void RunArtistPlan(TArtJob &job, int row, const QString &reply);
+void RunAlbumPlan(TArtJob &job, int row, const QString &reply);
+
+// Fetches fanart.tv pictures for the items of `list` (a list of `mediaKind`):
+// dmAll every item and every configured picture, dmUpdate only what is
+// missing, dmSingle the focused item.  False, with nothing done but
+// CountDownloaded set to 0, when the media kind is switched off; true
+// otherwise, also when a refused key or Stop ended the run early.  The job
+// flags, counters, status panels, taskbar progress and tray hint follow the
+// run; the closing line is always written.  `options` configure the run's
+// web client.
+bool DownloadArt(TGetDB mediaKind, TItemList &list, TStatusBar &statusBar, int method,
+                 const TWebClientOptions &options = {});

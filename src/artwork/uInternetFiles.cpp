@@ -90,6 +90,22 @@ private:
     QString m_temporary;
 };
 
+// A downloaded PNG or JPEG is judged by its structure (every chunk or
+// segment whole, checksums right): as strict as decoding it on what a
+// download can break, at a small part of the cost.  Other formats are decoded.
+bool UsableDownload(const QByteArray &data, const TPendingPicture &pending)
+{
+    switch (CheckPictureStructure(data)) {
+    case TPictureStructure::Whole:
+        return true;
+    case TPictureStructure::Broken:
+        return false;
+    case TPictureStructure::OtherFormat:
+        break;
+    }
+    return pending.Check();
+}
+
 struct TPlacement {
     bool written = false;
     bool usable = false;
@@ -106,7 +122,7 @@ TPlacement PlacePicture(const QByteArray &data, bool received, const QString &fi
     TPendingPicture pending(file);
     result.written = pending.Write(data, result.error);
     WriteLog(4, checkLine);
-    result.usable = result.written && pending.Check();
+    result.usable = result.written && UsableDownload(data, pending);
     if (result.usable && received)
         result.placed = pending.Place(result.error);
     return result;

@@ -26,9 +26,20 @@ QString Enc(const QString &text)
 // Fetches `url` and hands a non-empty reply to `extract`; a request error is
 // logged with `errorPrefix`, shows "-" in the item's HCA and gives no value.
 // A stop of the job (TWebStopped) is no request error: it goes to the caller.
+// Neither is a key the service refused (`keySetting` names it; empty for a
+// service without a key): after the error line it goes to the caller as
+// TKeyRefused, since every later look-up would be refused the same way.
+struct TLookUpService {
+    const char *name;
+    const char *keySetting; // nullptr: the service takes no key
+};
+const TLookUpService kTMDB{"TMDB", "TMDBAPIKey"};
+const TLookUpService kAudioDB{"TheAudioDB", "AudioDBAPIKey"};
+const TLookUpService kMusicBrainz{"MusicBrainz", nullptr};
+
 template <typename Extract>
 QString FetchValue(TWebClient &client, const QString &url, const TStateField &progress, const QString &errorPrefix,
-                   Extract extract)
+                   const TLookUpService &service, Extract extract)
 {
     try {
         FetchReply(client, url);
@@ -36,11 +47,14 @@ QString FetchValue(TWebClient &client, const QString &url, const TStateField &pr
             return extract(client.Text());
     } catch (const TWebStopped &) {
         throw;
-    } catch (const TWebError &) {
+    } catch (const TWebError &error) {
         const TDBData &item = progress.Item();
         WriteLog(3, errorPrefix + item.ID + QLatin1Char(' ') + item.Name + QStringLiteral(" [")
                         + StatusTextForLog(client) + QLatin1Char(']'));
         progress.Set(cStateMissing);
+        if (service.keySetting && IsKeyRefusal(error.StatusCode()))
+            throw TKeyRefused(QLatin1String(service.name), QLatin1String(service.keySetting), error.StatusCode(),
+                              error.StatusText());
     }
     return QString();
 }
@@ -87,7 +101,7 @@ bool LookUpCollectionID(TWebClient &client, TItemList &list, int row)
     QString reply;
     QString id;
     try {
-        id = FetchValue(client, url, progress, QStringLiteral("- HTTP Exception for TMDB "),
+        id = FetchValue(client, url, progress, QStringLiteral("- HTTP Exception for TMDB "), kTMDB,
                         [&reply](const QString &text) {
                             reply = text;
                             return FirstTMDBID(text);
@@ -131,7 +145,7 @@ bool LookUpMusicBrainzID(TWebClient &client, TItemList &list, int row, TGetDB me
                                                + QStringLiteral("/search.php?s=") + Enc(item.Name));
     QString id;
     try {
-        id = FetchValue(client, audioDB, progress, QStringLiteral("- HTTP Exception for AudioDB MBID "),
+        id = FetchValue(client, audioDB, progress, QStringLiteral("- HTTP Exception for AudioDB MBID "), kAudioDB,
                         [&item](const QString &text) {
                             return AcceptedMusicBrainzID(FirstMusicBrainzID(text, TMBIDSource::AudioDB), item.Name);
                         });
@@ -145,7 +159,7 @@ bool LookUpMusicBrainzID(TWebClient &client, TItemList &list, int row, TGetDB me
                             + QStringLiteral("\" AND release:\"") + Enc(albumName) + QLatin1Char('"')
                       : QStringLiteral("/ws/2/artist/?query=artist:\"") + Enc(item.Name) + QLatin1Char('"');
             id = FetchValue(client, ServiceAddress(MusicBrainzURL, query), progress,
-                            QStringLiteral("- HTTP Exception for Musicbrainz MBID "),
+                            QStringLiteral("- HTTP Exception for Musicbrainz MBID "), kMusicBrainz,
                             [&item](const QString &text) {
                                 return AcceptedMusicBrainzID(FirstMusicBrainzID(text, TMBIDSource::MusicBrainz),
                                                              item.Name);

@@ -10,6 +10,7 @@
 #include "common/uToolsGui.h"
 #include "config/uSettings.h"
 #include "fixturelib/uFixtureLibrary.h"
+#include "servicedouble/uServiceDouble.h"
 #include "platform/uPlatform.h"
 #include "store/uMusic.h"
 #include "store/uQuorDB.h"
@@ -478,9 +479,8 @@ TEST_F(WindowTest, StopEndsAJobAtItsNextItemAndTheCommandsComeBack)
     for (QAction *action : {window->actDB, window->actClear, window->actPreview, window->actMID, window->actSetTMDBID,
                             window->actYouTubeDownload, window->actSettings, window->actEditMusic})
         EXPECT_TRUE(action->isEnabled()) << qPrintable(action->text());
-    // Commands whose jobs are not part of this version stay disabled after a frame.
     for (QAction *action : {window->actDownload, window->actUpdate, window->actSUpdate})
-        EXPECT_FALSE(action->isEnabled()) << qPrintable(action->text());
+        EXPECT_TRUE(action->isEnabled()) << qPrintable(action->text());
 }
 
 TEST_F(WindowTest, ClosingTheWindowEndsARunningJobAtItsNextItem)
@@ -505,17 +505,18 @@ TEST_F(WindowTest, ClosingTheWindowEndsARunningJobAtItsNextItem)
     EXPECT_FALSE(window->isVisible());
 }
 
-TEST_F(WindowTest, LaterCommandsShowTheirCaptionsAndHintsDisabled)
+TEST_F(WindowTest, PictureCommandsShowTheirCaptionsAndHints)
 {
     SwitchEverythingOn();
     const auto window = Create();
     const std::vector<std::tuple<QAction *, const char *, const char *>> cases = {
         {window->actDownload, "Download", "Download pictures from fanart.tv"},
         {window->actUpdate, "Update", "Download missing pictures from fanart.tv"},
+        {window->actClear, "Clear", "Clear unused pictures"},
         {window->actSUpdate, "Update Fanart.tv picture", "Download Fanart.tv pictures..."},
     };
     for (const auto &[action, caption, hint] : cases) {
-        EXPECT_FALSE(action->isEnabled()) << caption;
+        EXPECT_TRUE(action->isEnabled()) << caption;
         EXPECT_EQ(action->text(), QString::fromLatin1(caption));
         EXPECT_EQ(action->statusTip(), QString::fromLatin1(hint));
     }
@@ -774,7 +775,19 @@ protected:
         WindowTest::SetUp();
         RecycleBin = false;
         ASSERT_TRUE(StartQuorDB());
+        // The picture commands talk to the double, never to the real services.
+        ASSERT_TRUE(server.IsRunning());
+        server.UseInSettings();
     }
+    QStringList Requested(const QString &prefix) const
+    {
+        QStringList paths;
+        for (const TRecordedRequest &request : server.RequestsTo(prefix))
+            paths.append(request.path);
+        return paths;
+    }
+
+    TServiceDouble server;
     QString Picture(const QString &folder, const QString &name)
     {
         const QString path = Path(folder) + QLatin1Char('/') + name;
@@ -832,14 +845,23 @@ TEST_F(StoreWindowTest, SetMusicbrainzIDStoresTheAnswerAndDeletesTheArtistsPictu
     EXPECT_EQ(window->List(ltArtists).Item(0).ID, mbid);
     EXPECT_EQ(tree->model()->index(0, 0).data().toString(), mbid);
     EXPECT_EQ(GetMID(QStringLiteral("Kasabian"), QStringLiteral("-"), gdbMusic), mbid);
-    EXPECT_FALSE(QFile::exists(clearArt));
-    EXPECT_EQ(FileLines().filter(QStringLiteral("Update Fanart.tv picture is not available in this version.")).size(), 1);
+    // The old picture went, and the single download brought the new id's one.
+    EXPECT_EQ(Requested(QStringLiteral("/fanart")), QStringList{QStringLiteral("/fanart/v3/music/") + mbid});
+    EXPECT_TRUE(QFile::exists(clearArt));
+    EXPECT_NE(ReadFile(clearArt), QByteArray("picture"));
+    EXPECT_EQ(FileLines().filter(QStringLiteral("- Metod: Single")).size(), 1);
 
     // The next time the dialog offers the stored id; a short answer is shown
-    // but not stored.
+    // but not stored.  The single download then searches an id for the
+    // short one (the services here know none) and ends without a picture.
+    server.Serve(QStringLiteral("/audiodb/api/v1/json/") + AudioDBAPIKey + QStringLiteral("/search.php"), {},
+                 TCannedReply{200, R"({"artists":null})", "application/json", {}});
+    server.Serve(QStringLiteral("/musicbrainz/ws/2/artist/"), {},
+                 TCannedReply{200, R"(<metadata><artist-list count="0" offset="0"/></metadata>)", "application/xml", {}});
     answerInputDialog(QStringLiteral("ID for Kasabian"), mbid, QStringLiteral("12345678"));
     window->actMID->trigger();
     EXPECT_EQ(window->List(ltArtists).Item(0).ID, QStringLiteral("12345678"));
+    EXPECT_EQ(FileLines().filter(QStringLiteral("- Musicbrainz ID for Kasabian not found...")).size(), 1);
     EXPECT_EQ(GetMID(QStringLiteral("Kasabian"), QStringLiteral("-"), gdbMusic), mbid);
     EXPECT_TRUE(window->actMID->isEnabled());
 }
@@ -859,6 +881,56 @@ TEST_F(StoreWindowTest, SetTMDBIDStoresTheCollectionsIdAndDeletesItsPictures)
     EXPECT_EQ(tree->model()->index(0, 0).data().toString(), QStringLiteral("8091")); // shown as the id
     EXPECT_EQ(GetTMDBID(QStringLiteral("Alien Collection"), QString()), QStringLiteral("8091"));
     EXPECT_FALSE(QFile::exists(poster));
+    // The single download asked for the new id (the double knows no such collection).
+    EXPECT_EQ(Requested(QStringLiteral("/fanart")), QStringList{QStringLiteral("/fanart/v3/movies/8091")});
+}
+
+// Download on each list tab fetches the pictures of the recorded replies into
+// the configured folder; Update right after has nothing to fetch.
+TEST_F(StoreWindowTest, DownloadOnEachListTabSavesThePicturesAndUpdateAfterItAsksNothing)
+{
+    struct TCase {
+        TListTree tab;
+        bool *onOff;
+        QString *folder;
+        TDBData item;
+        const char *file;
+    };
+    TDBData album = record("2187d248-1a3b-35d0-a4ec-bead586ff547", "Fallen", "-");
+    album.Add = QStringLiteral("Evanescence|Fallen");
+    album.HCD = cStateMissing;
+    TDBData collection = record("-", "The Lord of the Rings Collection", "-");
+    collection.Add = QStringLiteral("86311");
+    const TCase cases[] = {
+        {ltSeries, &Series, &SeriesFolder, record("75682", "Bones", "-"), "75682.png"},
+        {ltMovies, &Movies, &MoviesFolder, record("120", "The Fellowship of the Ring", "-"), "120.png"},
+        {ltCollections, &MoviesCollections, &MoviesCollectionsFolder, collection, "The Lord of the Rings Collection.png"},
+        {ltArtists, &Music, &MusicFolder, record("f4a31f0a-51dd-4fa7-986d-3095c40c5ed9", "Kasabian", "-"), "Kasabian.png"},
+        {ltAlbums, &Music, &MusicFolderAlbums, album, "Fallen.png"},
+    };
+    for (const TCase &c : cases) {
+        *c.onOff = true;
+        *c.folder = IncludeTrailingPathDelimiter(Path(QStringLiteral("pictures/%1").arg(c.tab)));
+    }
+    const auto window = Create();
+    for (const TCase &c : cases) {
+        FocusOn(*window, c.tab, c.item);
+        server.ClearRequests();
+        window->actDownload->trigger();
+        const QString file = *c.folder + QLatin1String(c.file);
+        EXPECT_TRUE(QFile::exists(file)) << qPrintable(file);
+        const TDBData &item = window->List(c.tab).Item(0);
+        EXPECT_EQ(c.tab == ltAlbums ? item.HCD : item.HCA, cStateOK) << c.tab;
+        EXPECT_EQ(Requested(QStringLiteral("/fanart")).size(), 1) << c.tab;
+        EXPECT_EQ(window->Panels()->PanelText(2), QStringLiteral("D:0001")) << c.tab;
+        EXPECT_TRUE(window->actDownload->isEnabled());
+        EXPECT_FALSE(window->actStop->isVisible());
+
+        server.ClearRequests();
+        window->actUpdate->trigger();
+        EXPECT_TRUE(server.Requests().isEmpty()) << c.tab;
+    }
+    EXPECT_EQ(FileLines().filter(QStringLiteral("- Skip: True")).size(), 5);
 }
 
 TEST_F(StoreWindowTest, PopupCommandsWithoutAFocusedItemDoNothing)
