@@ -14,6 +14,7 @@
 #include "config/uSettings.h"
 #include "monitor/uMonitor.h"
 #include "monitor/uMonitorTimer.h"
+#include "pane/uPicturePane.h"
 #include "platform/uPlatform.h"
 #include "store/uMusic.h"
 #include "store/uTMDB.h"
@@ -197,6 +198,7 @@ TfrmMain::TfrmMain(QWidget *parent)
     createActions();
     createPages();
     createMenus();
+    createPicturePane();
     m_statusBar = new TStatusPanels(this);
     setStatusBar(m_statusBar);
     createTray();
@@ -393,6 +395,21 @@ void TfrmMain::createTray()
     });
     if (QSystemTrayIcon::isSystemTrayAvailable())
         m_trayIcon->show();
+}
+
+void TfrmMain::createPicturePane()
+{
+    PicturePane = new TPicturePane(this);
+    for (int tab = 0; tab < cMediaTreeCount; ++tab)
+        PicturePane->AttachList(TListTree(tab), &List(TListTree(tab)));
+    PicturePane->SetActiveTab(Pages->currentIndex());
+    connect(Pages, &QTabWidget::currentChanged, PicturePane, &TPicturePane::SetActiveTab);
+    addDockWidget(Qt::RightDockWidgetArea, PicturePane);
+    resizeDocks({PicturePane}, {340}, Qt::Horizontal);
+    auto *view = new QMenu(QStringLiteral("&View"), this);
+    view->addAction(PicturePane->toggleViewAction());
+    menuBar()->insertMenu(menuBar()->actions().constLast(), view); // before Help
+    PicturePane->RestoreVisibility();
 }
 
 void TfrmMain::FormCreate()
@@ -855,6 +872,7 @@ void TfrmMain::closeEvent(QCloseEvent *event)
     // item and returns; then the message loop ends.  (Stopping monitoring on
     // the "Monitoring" tab joins with monitoring itself.)
     ProcessRun = false;
+    PicturePane->RememberVisibility();
     event->accept();
     QCoreApplication::quit();
 }

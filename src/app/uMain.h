@@ -28,6 +28,7 @@ class QSystemTrayIcon;
 class QTabWidget;
 class QToolBar;
 class TMonitorTimer;
+class TPicturePane;
 struct TTaskbarProgress;
 
 // The status bar: five text panels and the progress bar that mirrors the
@@ -134,6 +135,8 @@ public:
     QMenu *TrayMenu = nullptr;
     QToolBar *Buttons = nullptr;
     TLogView *MainLog = nullptr;
+    // The pictures of the active list's focused item, in a dock beside the lists.
+    TPicturePane *PicturePane = nullptr;
     // Drives monitoring every MonitorInt minutes; stopped while monitoring is off.
     TMonitorTimer *TimerMonitor = nullptr;
 
@@ -154,6 +157,7 @@ private:
     void createPages();
     void createMenus();
     void createTray();
+    void createPicturePane();
     void FormCreate();
 
     void setWorkCommandsEnabled(bool enabled);

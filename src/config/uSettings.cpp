@@ -324,3 +324,22 @@ bool SaveSettings()
     saveAutostart();
     return written;
 }
+
+namespace {
+const QString kPicturePaneVisible = QStringLiteral("Window/PicturePane");
+} // namespace
+
+std::optional<bool> LoadPicturePaneVisible()
+{
+    const QVariant value = Platform::OpenSettings()->value(kPicturePaneVisible);
+    if (!value.isValid())
+        return std::nullopt;
+    return value.toBool();
+}
+
+bool SavePicturePaneVisible(bool visible)
+{
+    const auto settings = Platform::OpenSettings();
+    settings->setValue(kPicturePaneVisible, visible);
+    return Platform::CommitSettings(*settings);
+}

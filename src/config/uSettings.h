@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
 #include <span>
 
 // The video downloader: a bare name is searched on the executable path.  On
@@ -82,3 +83,9 @@ QString SeasonFolderOf(const QString &seriesFolder);
 
 // The Version value: the version text + " " + the build tag.
 QString SettingsVersion();
+
+// Whether the picture pane beside the lists was shown when the main window
+// last closed, kept in the settings store beside the settings; nullopt when
+// it was never saved.
+std::optional<bool> LoadPicturePaneVisible();
+bool SavePicturePaneVisible(bool visible);

@@ -1,0 +1,188 @@
+#include "pane/uPictureLoader.h"
+
+#include "common/uPicturePaths.h"
+
+#include <QCache>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <algorithm>
+
+namespace {
+
+// Decoded pictures kept for going back and forth through a list: about 48
+// pictures the width of a wide pane.
+constexpr int cCacheKiB = 96 * 1024;
+
+// Reads the picture scaled down to fit `box`; `fullSize` gets its own size
+// (from the header, before the read: afterwards the reader has used up the file).
+QImage readScaled(QImageReader &reader, const QSize &box, QSize &fullSize)
+{
+    fullSize = reader.size(); // invalid when the decoder cannot tell
+    if (fullSize.isValid() && (fullSize.width() > box.width() || fullSize.height() > box.height()))
+        reader.setScaledSize(fullSize.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+    return reader.read();
+}
+
+} // namespace
+
+TDecodedPicture DecodePicture(const QString &path, const QSize &box)
+{
+    TDecodedPicture picture;
+    const QFileInfo info(path);
+    if (!info.isFile()) {
+        picture.state = TPictureState::Missing;
+        return picture;
+    }
+    picture.state = TPictureState::Unreadable;
+    if (info.size() <= 9) // what the picture check calls too small to be a picture
+        return picture;
+    const QByteArray suffix = info.suffix().toLower().toLatin1();
+    QImageReader reader(path, suffix);
+    reader.setDecideFormatFromContent(false);
+    QSize fullSize;
+    QImage image = readScaled(reader, box, fullSize);
+    if (image.isNull() && suffix == "png") {
+        QImageReader byContent(path);
+        byContent.setDecideFormatFromContent(true);
+        image = readScaled(byContent, box, fullSize);
+    }
+    if (image.isNull())
+        return picture;
+    // Painted often, decoded once: the painter's own formats.
+    image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    picture.state = TPictureState::Shown;
+    picture.image = image;
+    picture.fullSize = fullSize.isValid() ? fullSize : image.size();
+    return picture;
+}
+
+// The decoded pictures by path and box, valid for one modification time and
+// size of the file.  Shared by the worker threads.
+class TPictureCache
+{
+public:
+    TPictureCache()
+        : m_entries(cCacheKiB)
+    {
+    }
+
+    bool Find(const QString &key, const QDateTime &modified, qint64 size, TDecodedPicture &picture)
+    {
+        const QMutexLocker lock(&m_mutex);
+        const TEntry *entry = m_entries.object(key);
+        if (!entry || entry->modified != modified || entry->size != size)
+            return false;
+        picture = entry->picture;
+        return true;
+    }
+
+    void Insert(const QString &key, const QDateTime &modified, qint64 size, const TDecodedPicture &picture)
+    {
+        const QMutexLocker lock(&m_mutex);
+        const int cost = int(std::max<qsizetype>(1, picture.image.sizeInBytes() / 1024));
+        m_entries.insert(key, new TEntry{modified, size, picture}, cost);
+    }
+
+    void Clear()
+    {
+        const QMutexLocker lock(&m_mutex);
+        m_entries.clear();
+    }
+
+private:
+    struct TEntry {
+        QDateTime modified;
+        qint64 size;
+        TDecodedPicture picture;
+    };
+    QMutex m_mutex;
+    QCache<QString, TEntry> m_entries;
+};
+
+TPictureLoader::TPictureLoader(QObject *parent)
+    : QObject(parent)
+    , m_batch(std::make_shared<std::atomic<quint64>>(0))
+    , m_decodes(std::make_shared<std::atomic<int>>(0))
+    , m_cache(std::make_shared<TPictureCache>())
+{
+    qRegisterMetaType<TDecodedPicture>();
+    // Two pictures at a time, so the last item's four are there soon, and
+    // below the window's thread, which must never wait for a core.
+    m_pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 2, 4));
+    m_pool.setThreadPriority(QThread::LowPriority);
+}
+
+TPictureLoader::~TPictureLoader()
+{
+    m_batch->fetch_add(1);
+    m_pool.clear();
+    m_pool.waitForDone();
+}
+
+void TPictureLoader::ClearCache()
+{
+    m_cache->Clear();
+}
+
+quint64 TPictureLoader::StartBatch()
+{
+    m_pool.clear(); // what has not started belongs to an item the user has passed
+    return m_batch->fetch_add(1) + 1;
+}
+
+void TPictureLoader::Load(int slot, const QString &path, const QSize &box)
+{
+    const quint64 batch = m_batch->load();
+    // The pool's threads end before the loader does (see the destructor),
+    // so `this` outlives every task; a result posted to a loader that is gone
+    // meanwhile is dropped by Qt with the loader's pending events.
+    m_pool.start([this, slot, path, box, batch, current = m_batch, decodes = m_decodes, cache = m_cache] {
+        if (current->load() != batch)
+            return;
+        TDecodedPicture picture;
+        const QFileInfo info(path);
+        if (!info.isFile()) {
+            picture.state = TPictureState::Missing;
+        } else {
+            const QString key = path + QLatin1Char('\n') + QString::number(box.width()) + QLatin1Char('x')
+                                + QString::number(box.height());
+            const QDateTime modified = info.lastModified();
+            if (!cache->Find(key, modified, info.size(), picture)) {
+                if (current->load() != batch)
+                    return;
+                decodes->fetch_add(1);
+                picture = DecodePicture(path, box);
+                if (picture.state != TPictureState::Missing)
+                    cache->Insert(key, modified, info.size(), picture);
+            }
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, slot, batch, picture] {
+                if (m_batch->load() == batch)
+                    Q_EMIT Loaded(slot, picture);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TPictureLoader::FindBackgrounds(int slot, const QString &prefix, const QString &key)
+{
+    const quint64 batch = m_batch->load();
+    m_pool.start([this, slot, prefix, key, batch, current = m_batch] {
+        if (current->load() != batch)
+            return;
+        const QStringList paths = BackgroundPicturePaths(prefix, key);
+        QMetaObject::invokeMethod(
+            this,
+            [this, slot, batch, paths] {
+                if (m_batch->load() == batch)
+                    Q_EMIT BackgroundsFound(slot, paths);
+            },
+            Qt::QueuedConnection);
+    });
+}
