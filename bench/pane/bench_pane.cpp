@@ -2,14 +2,15 @@
 // with four pictures of 1920x1080 (clear art, logo and disc transparent, a
 // banner), in the main window.  Side A: the pane shown; side B: the pane
 // hidden, the floor (the list and the window alone).  The sides alternate,
-// A B A B, one round each; per round:
-//   - the down arrow held from the first item to the last: the main thread's
-//     longest stall (the longest a key press and what it set off kept the
-//     window's thread from its loop), and, for A, the time from the last key
-//     press to the last item's pictures shown;
-//   - stepping through 250 further items one by one, each item's pictures
-//     waited for (1,000 large pictures decoded): the main thread's longest
-//     busy span while the pictures are read.
+// A B A B, one round each.  A stall is the longest the window's thread stayed
+// away from its event loop (a timer due every millisecond, the longest gap
+// between its ticks).  Per round:
+//   - the down arrow held from the first item to the N-th, key presses as
+//     fast as the window takes them, then the wait for the N-th item's
+//     pictures: the longest stall, and for A the time from the last key
+//     press to the pictures shown;
+//   - 250 further items one by one, each item's pictures waited for (1,000
+//     large pictures decoded): the longest stall.
 // Goals: no stall above 16 ms; the pictures within 150 ms of the last move.
 //
 //   bench_pane [items] [rounds per side]   (QT_QPA_PLATFORM=offscreen or under Xvfb)
@@ -22,21 +23,32 @@
 #include "pane/uPicturePane.h"
 #include "platform/uPlatform.h"
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
 namespace {
+
+// CPU time of the calling thread, in ms.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
 
 double msSince(const QElapsedTimer &timer)
 {
@@ -85,38 +97,45 @@ void writeSource(const QString &path, int seed, bool transparent)
     image.save(path, "PNG");
 }
 
-// Busy spans of the main thread: from waking up to going to sleep again.
-class TBusySpans : public QObject
+// The main thread's longest stall: a timer due every millisecond, and the
+// longest time between two of its ticks.
+class THeartbeat : public QObject
 {
 public:
-    TBusySpans()
+    THeartbeat()
     {
-        QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
-        connect(dispatcher, &QAbstractEventDispatcher::awake, this, [this] { m_awake.start(); });
-        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
-            if (m_awake.isValid())
-                longest = std::max(longest, msSince(m_awake));
-            m_awake.invalidate();
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            longest = std::max(longest, msSince(m_last));
+            m_last.start();
         });
+        m_last.start();
+        m_timer.start();
     }
     double longest = 0;
 
 private:
-    QElapsedTimer m_awake;
+    QTimer m_timer;
+    QElapsedTimer m_last;
 };
 
-// Lets events run until the pane has the focused item's pictures.
+// Lets events run until the pane has the focused item's pictures, and once
+// more for their painting.  The wait sleeps: a loop that polls would take a
+// core from the decoding.
 bool waitShown(TPicturePane &pane)
 {
-    QElapsedTimer limit;
-    limit.start();
-    while (!pane.AllShown()) {
-        if (limit.elapsed() > 10000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    QCoreApplication::processEvents();
+    if (!pane.isVisible())
+        return true; // side B: nothing to wait for
+    if (!pane.AllShown()) {
+        QEventLoop loop;
+        QObject::connect(&pane, &TPicturePane::PicturesShown, &loop, &QEventLoop::quit);
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        loop.exec();
     }
-    QCoreApplication::processEvents(); // and painted
-    return true;
+    QCoreApplication::processEvents();
+    return pane.AllShown();
 }
 
 } // namespace
@@ -185,7 +204,8 @@ int main(int argc, char **argv)
 
     TFigures heldStall[2];
     TFigures lastPictures[2];
-    TFigures slowBusy[2];
+    TFigures slowStall[2];
+    TFigures heldCpu[2];
     int decodes = 0;
     const int heldSteps = items - 1;
     for (int round = 0; round < 2 * rounds; ++round) {
@@ -197,39 +217,42 @@ int main(int argc, char **argv)
         pane.Loader()->ClearCache();
         const int decodesBefore = pane.Loader()->DecodeCount();
 
-        // The arrow held down.
-        double longest = 0;
+        // The arrow held down: a key press, then whatever it set off, as
+        // fast as the window takes them; then the wait for the last item's
+        // pictures.
         QElapsedTimer lastPress;
-        for (int step = 0; step < heldSteps; ++step) {
-            QElapsedTimer press;
-            press.start();
-            lastPress.start();
-            QTest::keyClick(view, Qt::Key_Down);
-            QCoreApplication::processEvents();
-            longest = std::max(longest, msSince(press));
-        }
-        heldStall[side].Add(longest);
         {
-            TBusySpans spans;
+            THeartbeat heartbeat;
+            const double cpu = threadCpuMs();
+            for (int step = 0; step < heldSteps; ++step) {
+                lastPress.start();
+                QTest::keyClick(view, Qt::Key_Down);
+                QCoreApplication::processEvents();
+            }
             if (!waitShown(pane))
                 std::fprintf(stderr, "round %d: the last item's pictures did not come\n", round);
             if (side == 0)
                 lastPictures[side].Add(msSince(lastPress));
-            heldStall[side].values.back() = std::max(longest, spans.longest);
+            heldStall[side].Add(heartbeat.longest);
+            heldCpu[side].Add((threadCpuMs() - cpu) * 1000 / heldSteps);
         }
 
         // One item at a time, each item's pictures waited for.
-        TBusySpans spans;
-        for (int step = 0; step < cSlowSteps; ++step) {
-            QTest::keyClick(view, Qt::Key_Down);
-            if (!waitShown(pane))
-                std::fprintf(stderr, "round %d: item %d's pictures did not come\n", round, step);
+        {
+            THeartbeat heartbeat;
+            for (int step = 0; step < cSlowSteps; ++step) {
+                QTest::keyClick(view, Qt::Key_Down);
+                if (!waitShown(pane))
+                    std::fprintf(stderr, "round %d: item %d's pictures did not come\n", round, step);
+            }
+            slowStall[side].Add(heartbeat.longest);
         }
-        slowBusy[side].Add(spans.longest);
         if (side == 0)
             decodes += pane.Loader()->DecodeCount() - decodesBefore;
-        std::fprintf(stderr, "round %d (%s): held stall %.1f ms, slow busy %.1f ms\n", round, side == 0 ? "A" : "B",
-                     heldStall[side].values.back(), slowBusy[side].values.back());
+        std::fprintf(stderr, "round %d (%s): held stall %.1f ms, last pictures %.1f ms, slow stall %.1f ms, cpu/key %.0f us\n",
+                     round, side == 0 ? "A" : "B", heldStall[side].values.back(),
+                     side == 0 ? lastPictures[0].values.back() : 0.0, slowStall[side].values.back(),
+                     heldCpu[side].values.back());
     }
 
     std::printf("%d rounds per side; A: the pane shown, B: the pane hidden (floor); ms, median (min .. max)\n", rounds);
@@ -237,6 +260,9 @@ int main(int argc, char **argv)
                 cSlowSteps, decodes / rounds);
     print("longest main-thread stall, arrow held", heldStall[0], heldStall[1], 16);
     print("last key press to the pictures shown", lastPictures[0], lastPictures[1], 150);
-    print("longest main-thread busy span, 1,000 decodes", slowBusy[0], slowBusy[1], 16);
+    print("longest main-thread stall, 1,000 decodes", slowStall[0], slowStall[1], 16);
+    // (Only while the arrow is held do both sides do the same: one by one,
+    // side A waits for pictures, and the heartbeat ticks meanwhile.)
+    print("window thread's CPU per held key press (us)", heldCpu[0], heldCpu[1], 0);
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <QCache>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMutex>
@@ -27,9 +28,37 @@ QImage readScaled(QImageReader &reader, const QSize &box, QSize &fullSize)
     return reader.read();
 }
 
+// The picture's file for a decoder, which fails its next read once the
+// picture is no longer wanted: a large picture of an item the focus has left
+// does not keep a worker busy to its end.
+class TCancellableFile : public QFile
+{
+public:
+    TCancellableFile(const QString &path, const std::function<bool()> &cancelled)
+        : QFile(path)
+        , m_cancelled(cancelled)
+    {
+    }
+    bool WasCancelled() const { return m_wasCancelled; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        if (m_cancelled && m_cancelled()) {
+            m_wasCancelled = true;
+            return -1;
+        }
+        return QFile::readData(data, maxSize);
+    }
+
+private:
+    std::function<bool()> m_cancelled;
+    bool m_wasCancelled = false;
+};
+
 } // namespace
 
-TDecodedPicture DecodePicture(const QString &path, const QSize &box)
+TDecodedPicture DecodePicture(const QString &path, const QSize &box, const std::function<bool()> &cancelled)
 {
     TDecodedPicture picture;
     const QFileInfo info(path);
@@ -41,14 +70,23 @@ TDecodedPicture DecodePicture(const QString &path, const QSize &box)
     if (info.size() <= 9) // what the picture check calls too small to be a picture
         return picture;
     const QByteArray suffix = info.suffix().toLower().toLatin1();
-    QImageReader reader(path, suffix);
-    reader.setDecideFormatFromContent(false);
     QSize fullSize;
-    QImage image = readScaled(reader, box, fullSize);
-    if (image.isNull() && suffix == "png") {
-        QImageReader byContent(path);
-        byContent.setDecideFormatFromContent(true);
-        image = readScaled(byContent, box, fullSize);
+    QImage image;
+    for (const bool byContent : {false, true}) {
+        if (byContent && suffix != "png")
+            break;
+        TCancellableFile file(path, cancelled);
+        if (!file.open(QIODevice::ReadOnly))
+            return picture;
+        QImageReader reader(&file, byContent ? QByteArray() : suffix);
+        reader.setDecideFormatFromContent(byContent);
+        image = readScaled(reader, box, fullSize);
+        if (file.WasCancelled()) {
+            picture.state = TPictureState::Loading;
+            return picture;
+        }
+        if (!image.isNull())
+            break;
     }
     if (image.isNull())
         return picture;
@@ -155,7 +193,9 @@ void TPictureLoader::Load(int slot, const QString &path, const QSize &box)
                 if (current->load() != batch)
                     return;
                 decodes->fetch_add(1);
-                picture = DecodePicture(path, box);
+                picture = DecodePicture(path, box, [&] { return current->load() != batch; });
+                if (picture.state == TPictureState::Loading)
+                    return; // left unfinished for a newer batch
                 if (picture.state != TPictureState::Missing)
                     cache->Insert(key, modified, info.size(), picture);
             }

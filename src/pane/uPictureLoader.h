@@ -21,6 +21,7 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 enum class TPictureState {
@@ -38,8 +39,10 @@ struct TDecodedPicture {
 
 // Reads `path` scaled to fit `box` (device pixels), with the decoder the
 // picture check uses (by the file's extension; a .png holding another format
-// by its content).  Thread-safe; blocks on the disk.
-TDecodedPicture DecodePicture(const QString &path, const QSize &box);
+// by its content).  Thread-safe; blocks on the disk.  When `cancelled` turns
+// true the read stops at the decoder's next read of the file and the result
+// is Loading: nothing was decided.
+TDecodedPicture DecodePicture(const QString &path, const QSize &box, const std::function<bool()> &cancelled = {});
 
 class TPictureCache;
 

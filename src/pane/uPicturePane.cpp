@@ -21,9 +21,14 @@ namespace {
 constexpr int cMargin = 8;
 constexpr int cSpacing = 12;
 constexpr int cCheckerSquare = 8;
+// A focus that moved again within this time is running through the list;
+// its pictures are read once it has rested this long.  (Keys repeat every 25
+// to 50 ms.)
+constexpr int cPassingMs = 100;
+constexpr int cRestMs = 50;
 // Requested widths go in steps, so that widening the pane by a few pixels
 // does not read every picture anew.
-constexpr int cBoxStep = 64;
+constexpr int cBoxStep = 16;
 
 QString stateText(TPictureState state)
 {
@@ -43,13 +48,17 @@ QString stateText(TPictureState state)
 // background of its own colours: it is drawn on a checkerboard.
 void paintCheckerboard(QPainter &painter, const QRect &rect)
 {
+    static const QPixmap squares = [] {
+        QPixmap pattern(2 * cCheckerSquare, 2 * cCheckerSquare);
+        pattern.fill(QColor(0x9C, 0x9C, 0x9C));
+        QPainter squarePainter(&pattern);
+        squarePainter.fillRect(QRect(cCheckerSquare, 0, cCheckerSquare, cCheckerSquare), QColor(0x6A, 0x6A, 0x6A));
+        squarePainter.fillRect(QRect(0, cCheckerSquare, cCheckerSquare, cCheckerSquare), QColor(0x6A, 0x6A, 0x6A));
+        return pattern;
+    }();
     painter.save();
-    painter.setClipRect(rect);
-    painter.fillRect(rect, QColor(0x9C, 0x9C, 0x9C));
-    for (int y = rect.top(); y <= rect.bottom(); y += cCheckerSquare)
-        for (int x = rect.left() + ((y - rect.top()) / cCheckerSquare % 2) * cCheckerSquare; x <= rect.right();
-             x += 2 * cCheckerSquare)
-            painter.fillRect(QRect(x, y, cCheckerSquare, cCheckerSquare), QColor(0x6A, 0x6A, 0x6A));
+    painter.setBrushOrigin(rect.topLeft());
+    painter.fillRect(rect, QBrush(squares));
     painter.restore();
 }
 
@@ -228,6 +237,9 @@ TPicturePane::TPicturePane(QWidget *parent)
     m_refresh.setSingleShot(true);
     m_refresh.setInterval(0);
     connect(&m_refresh, &QTimer::timeout, this, &TPicturePane::refresh);
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(cRestMs);
+    connect(&m_settle, &QTimer::timeout, this, &TPicturePane::loadTiles);
     connect(m_loader, &TPictureLoader::Loaded, this, &TPicturePane::loaded);
     connect(m_loader, &TPictureLoader::BackgroundsFound, this, &TPicturePane::backgroundsFound);
     connect(m_strip, &TPictureStrip::TileDoubleClicked, this, &TPicturePane::OpenTile);
@@ -309,9 +321,11 @@ void TPicturePane::scheduleRefresh()
 
 QSize TPicturePane::pictureBox() const
 {
+    // Rounded down, so a picture is drawn as decoded, never scaled again
+    // at each painting.
     const qreal ratio = m_strip->devicePixelRatioF();
-    const int width = int(std::ceil(m_strip->PictureWidth() * ratio));
-    const int stepped = (width + cBoxStep - 1) / cBoxStep * cBoxStep;
+    const int width = int(std::floor(m_strip->PictureWidth() * ratio));
+    const int stepped = std::max(cBoxStep, width / cBoxStep * cBoxStep);
     return QSize(stepped, stepped * 3 / 2); // room for a poster's height
 }
 
@@ -342,15 +356,31 @@ void TPicturePane::refresh()
     m_strip->SetEmptyText(!list ? QStringLiteral("No pictures on this tab")
                           : row < 0 ? QStringLiteral("No item")
                                     : QStringLiteral("No picture folder is set for this list"));
-    for (const TPictureStrip::TTile &tile : tiles)
-        load(tile);
     m_strip->TilesChanged();
     // Another item starts at its first picture; the same one, refreshed
     // after a job's change, stays where the user scrolled it.
-    if (std::pair(m_activeTab, row) != m_shownItem)
+    const bool anotherItem = std::pair(m_activeTab, row) != m_shownItem;
+    if (anotherItem)
         m_scroll->verticalScrollBar()->setValue(0);
     m_shownItem = {m_activeTab, row};
+    // While the focus runs through the list (an arrow key held down) the
+    // items it only passes are not read: reading starts when it rests.
+    const bool passing = anotherItem && m_focusMoved.isValid() && m_focusMoved.elapsed() < cPassingMs;
+    if (anotherItem)
+        m_focusMoved.start();
+    m_settle.stop();
+    if (passing)
+        m_settle.start();
+    else
+        loadTiles();
     checkAllShown();
+}
+
+void TPicturePane::loadTiles()
+{
+    for (const TPictureStrip::TTile &tile : m_strip->Tiles())
+        if (tile.state == TPictureState::Loading)
+            load(tile);
 }
 
 void TPicturePane::load(const TPictureStrip::TTile &tile)
@@ -374,10 +404,15 @@ void TPicturePane::loaded(int id, const TDecodedPicture &picture)
     if (index < 0)
         return;
     TPictureStrip::TTile &tile = m_strip->TilesRef()[size_t(index)];
+    const int height = m_strip->TileRect(index).height();
     tile.state = picture.state;
     tile.image = picture.image;
     tile.image.setDevicePixelRatio(m_strip->devicePixelRatioF());
-    m_strip->TilesChanged();
+    // A picture as tall as its place repaints only its place.
+    if (m_strip->TileRect(index).height() == height)
+        m_strip->update(m_strip->TileRect(index));
+    else
+        m_strip->TilesChanged();
     checkAllShown();
 }
 

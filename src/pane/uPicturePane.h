@@ -4,7 +4,9 @@
 //
 // Pictures are decoded off the window's thread (pane/uPictureLoader); the
 // pane follows the focus at once and shows only the last focused item's
-// pictures.  A change of the focused item's record (a job that saved or
+// pictures.  While the focus runs through a list (an arrow key held down) the
+// items it passes get their names at once and their pictures are read when
+// the focus rests.  A change of the focused item's record (a job that saved or
 // deleted one of its pictures refreshes its row) shows its pictures anew.
 // While the pane is hidden it reads nothing, so a window that is never shown
 // (automation, monitoring in the tray) costs no decoding.
@@ -14,6 +16,7 @@
 #include "pane/uPictureLoader.h"
 
 #include <QDockWidget>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 
@@ -119,6 +122,7 @@ protected:
 private:
     void scheduleRefresh();
     void refresh();
+    void loadTiles();
     void load(const TPictureStrip::TTile &tile);
     void loaded(int id, const TDecodedPicture &picture);
     void backgroundsFound(int id, const QStringList &paths);
@@ -131,6 +135,8 @@ private:
     QScrollArea *m_scroll = nullptr;
     TPictureStrip *m_strip = nullptr;
     QTimer m_refresh;
+    QTimer m_settle;            // reads the pictures once the focus rests
+    QElapsedTimer m_focusMoved; // since the focus last went to another item
     std::array<QPointer<TItemList>, cMediaTreeCount> m_lists;
     int m_activeTab = -1;
     int m_nextId = 1;

@@ -55,6 +55,10 @@ TEST_F(PictureLoaderTest, ReadsScaledToTheBoxNeverEnlargedAndJudgesBrokenFiles)
         }
     }
     EXPECT_TRUE(DecodePicture(Path(QStringLiteral("wide.png")), box).image.hasAlphaChannel());
+    // A read no longer wanted stops and decides nothing.
+    const TDecodedPicture cancelled = DecodePicture(Path(QStringLiteral("wide.png")), box, [] { return true; });
+    EXPECT_EQ(int(cancelled.state), int(TPictureState::Loading));
+    EXPECT_TRUE(cancelled.image.isNull());
 }
 
 // Collects what a loader delivers, by slot.

@@ -185,10 +185,10 @@ TEST_F(PicturePaneTest, PicturesShowTransparentOnACheckerboardAndMissingAndCorru
     EXPECT_EQ(Texts(*window), (QStringList{"", "unreadable", "missing", ""}));
     EXPECT_EQ(int(Tile(*window, 0).state), int(TPictureState::Shown));
     EXPECT_EQ(int(Tile(*window, 3).state), int(TPictureState::Shown));
-    // Read to the pane's width, not the picture's.
     const int width = window->PicturePane->Strip()->PictureWidth();
-    EXPECT_LT(Tile(*window, 0).image.width(), width + 64); // the box grows in steps of 64 pixels
-    EXPECT_LT(Tile(*window, 0).image.width(), 1000);
+    // Read to the pane's width (in steps of 16 pixels, so that it is drawn as read), not the picture's.
+    EXPECT_LE(Tile(*window, 0).image.width(), width);
+    EXPECT_GT(Tile(*window, 0).image.width(), width - 16);
 
     // The transparent corner of the clear art shows the checkerboard, its
     // middle the picture; the opaque banner shows its own colour everywhere.
