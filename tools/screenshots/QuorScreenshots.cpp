@@ -19,6 +19,7 @@
 #include "config/uSettings.h"
 #include "config/uSettingsDialog.h"
 #include "editor/uEditor.h"
+#include "pane/uPicturePane.h"
 #include "fakecd/uFakeCD.h"
 #include "library/uItemList.h"
 #include "platform/uPlatform.h"
@@ -188,6 +189,7 @@ int main(int argc, char **argv)
         TfrmMain window;
         window.resize(1100, 640);
         window.show();
+        window.PicturePane->show(); // the focused item's pictures beside every list
         settle();
         if (parser.isSet(QStringLiteral("fake-cd")))
             ok = ShootFakeCD(window, parser.value(QStringLiteral("fake-cd")), out, prefix) && ok;
@@ -201,6 +203,8 @@ int main(int argc, char **argv)
                     tree->setCurrentIndex(tree->model()->index(1, 0));
             }
             settle();
+            for (int wait = 0; wait < 25 && !window.PicturePane->AllShown(); ++wait)
+                settle();
             ok = save(&window, QStringLiteral("%1/%2-%3-%4.png")
                                    .arg(out, prefix)
                                    .arg(tab)
