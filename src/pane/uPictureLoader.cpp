@@ -200,13 +200,7 @@ void TPictureLoader::Load(int slot, const QString &path, const QSize &box)
                     cache->Insert(key, modified, info.size(), picture);
             }
         }
-        QMetaObject::invokeMethod(
-            this,
-            [this, slot, batch, picture] {
-                if (m_batch->load() == batch)
-                    Q_EMIT Loaded(slot, picture);
-            },
-            Qt::QueuedConnection);
+        deliver(batch, [this, slot, picture] { Q_EMIT Loaded(slot, picture); });
     });
 }
 
@@ -217,12 +211,17 @@ void TPictureLoader::FindBackgrounds(int slot, const QString &prefix, const QStr
         if (current->load() != batch)
             return;
         const QStringList paths = BackgroundPicturePaths(prefix, key);
-        QMetaObject::invokeMethod(
-            this,
-            [this, slot, batch, paths] {
-                if (m_batch->load() == batch)
-                    Q_EMIT BackgroundsFound(slot, paths);
-            },
-            Qt::QueuedConnection);
+        deliver(batch, [this, slot, paths] { Q_EMIT BackgroundsFound(slot, paths); });
     });
+}
+
+void TPictureLoader::deliver(quint64 batch, const std::function<void()> &emitResult)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, batch, emitResult] {
+            if (m_batch->load() == batch)
+                emitResult();
+        },
+        Qt::QueuedConnection);
 }

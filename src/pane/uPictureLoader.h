@@ -76,6 +76,10 @@ Q_SIGNALS:
     void BackgroundsFound(int slot, const QStringList &paths);
 
 private:
+    // From a worker: runs `emitResult` on the loader's thread, unless a newer
+    // batch has started by then.
+    void deliver(quint64 batch, const std::function<void()> &emitResult);
+
     QThreadPool m_pool;
     std::shared_ptr<std::atomic<quint64>> m_batch;
     std::shared_ptr<std::atomic<int>> m_decodes;
