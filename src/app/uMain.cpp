@@ -20,6 +20,7 @@
 #include "maintenance/uExtra.h"
 #include "monitor/uMonitor.h"
 #include "monitor/uMonitorTimer.h"
+#include "pane/uPicturePane.h"
 #include "platform/uPlatform.h"
 #include "store/uMusic.h"
 #include "store/uTMDB.h"
@@ -210,6 +211,7 @@ TfrmMain::TfrmMain(QWidget *parent)
     createActions();
     createPages();
     createMenus();
+    createPicturePane();
     m_statusBar = new TStatusPanels(this);
     setStatusBar(m_statusBar);
     createTray();
@@ -428,6 +430,21 @@ void TfrmMain::createTray()
     });
     if (QSystemTrayIcon::isSystemTrayAvailable())
         m_trayIcon->show();
+}
+
+void TfrmMain::createPicturePane()
+{
+    PicturePane = new TPicturePane(this);
+    for (int tab = 0; tab < cMediaTreeCount; ++tab)
+        PicturePane->AttachList(TListTree(tab), &List(TListTree(tab)));
+    PicturePane->SetActiveTab(Pages->currentIndex());
+    connect(Pages, &QTabWidget::currentChanged, PicturePane, &TPicturePane::SetActiveTab);
+    addDockWidget(Qt::RightDockWidgetArea, PicturePane);
+    resizeDocks({PicturePane}, {340}, Qt::Horizontal);
+    auto *view = new QMenu(QStringLiteral("&View"), this);
+    view->addAction(PicturePane->toggleViewAction());
+    menuBar()->insertMenu(menuBar()->actions().constLast(), view); // before Help
+    PicturePane->RestoreVisibility();
 }
 
 void TfrmMain::FormCreate()
@@ -960,6 +977,7 @@ void TfrmMain::closeEvent(QCloseEvent *event)
     // end; the start asks CloseRequested() before it runs one.
     m_closeRequested = true;
     RememberMainWindowPlacement(*this);
+    PicturePane->RememberVisibility();
     event->accept();
     QCoreApplication::quit();
 }

@@ -29,6 +29,7 @@ class QSystemTrayIcon;
 class QTabWidget;
 class QToolBar;
 class TMonitorTimer;
+class TPicturePane;
 struct TTaskbarProgress;
 
 // The status bar: five text panels and the progress bar that mirrors the
@@ -146,6 +147,8 @@ public:
     QMenu *TrayMenu = nullptr;
     QToolBar *Buttons = nullptr;
     TLogView *MainLog = nullptr;
+    // The pictures of the active list's focused item, in a dock beside the lists.
+    TPicturePane *PicturePane = nullptr;
     // Drives monitoring every MonitorInt minutes; stopped while monitoring is off.
     TMonitorTimer *TimerMonitor = nullptr;
 
@@ -166,6 +169,7 @@ private:
     void createPages();
     void createMenus();
     void createTray();
+    void createPicturePane();
     void FormCreate();
 
     void setWorkCommandsEnabled(bool enabled);

@@ -172,22 +172,22 @@ QString PictureState(const QString &folder, const QString &fileName)
     return QFileInfo::exists(folder + fileName) ? cStateOK : cStateMissing;
 }
 
-namespace {
-
-// The background pictures of one artist: the setting is a plain prefix, what
-// follows its last delimiter starts the file names.
-void DeleteBackgrounds(const QString &prefix, const QString &key, const QString &label)
+QStringList BackgroundPicturePaths(const QString &prefix, const QString &key)
 {
+    QStringList paths;
+    if (prefix.isEmpty() || key.isEmpty())
+        return paths;
+    // The setting is a plain prefix: what follows its last delimiter starts
+    // the file names.
     const QFileInfo start(QDir::current().absoluteFilePath(prefix + QLatin1Char('x')));
     const QString namePrefix = start.fileName().chopped(1);
-    const QStringList entries = QDir(start.absolutePath()).entryList(QDir::Files | QDir::Hidden);
+    const QStringList entries = QDir(start.absolutePath()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     for (const QString &entry : entries) {
         if (entry.startsWith(namePrefix, Qt::CaseInsensitive) && IsBackgroundFileOf(entry.mid(namePrefix.size()), key))
-            DeletePath(prefix + entry.mid(namePrefix.size()), label);
+            paths.append(prefix + entry.mid(namePrefix.size()));
     }
+    return paths;
 }
-
-} // namespace
 
 void DeleteItemPictures(TGetDB mediaKind, const TDBData &item, const QString &label)
 {
@@ -198,7 +198,8 @@ void DeleteItemPictures(TGetDB mediaKind, const TDBData &item, const QString &la
         if (folder.isEmpty())
             continue;
         if (IsNamePrefix(kind)) {
-            DeleteBackgrounds(folder, PictureFileKey(mediaKind, item), label);
+            for (const QString &path : BackgroundPicturePaths(folder, PictureFileKey(mediaKind, item)))
+                DeletePath(path, label);
             continue;
         }
         for (const QString &name : ItemPictureNames(kind, item))

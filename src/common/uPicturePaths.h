@@ -85,6 +85,13 @@ QString PicturePath(TGetDB mediaKind, QLatin1String artKind, const TDBData &item
 // for an empty file name).
 QString PictureState(const QString &folder, const QString &fileName);
 
+// The background pictures of an artist whose file key is `key`
+// (PictureFileKey), below the background name prefix `prefix` (the kind's
+// PictureFolderNow): the full paths of the files that are there, sorted by
+// name.  Reads the folder and nothing else (no setting), so it may run on any
+// thread; empty when the prefix or the key is empty.
+QStringList BackgroundPicturePaths(const QString &prefix, const QString &key);
+
 // Deletes every picture file of an item of a media kind (every picture kind
 // of it, switched on, with ItemPictureNames, and for an artist the
 // backgrounds: IsBackgroundFileOf) that exists in the folders as they are

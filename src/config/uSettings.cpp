@@ -380,6 +380,7 @@ void LogSettingsProblems()
 
 namespace {
 const QString kWindowPlacement = QStringLiteral("Window/Placement");
+const QString kPicturePaneVisible = QStringLiteral("Window/PicturePane");
 } // namespace
 
 QByteArray LoadWindowPlacement()
@@ -395,6 +396,25 @@ bool SaveWindowPlacement(const QByteArray &placement)
         return false;
     const auto settings = Platform::OpenSettings();
     settings->setValue(kWindowPlacement, placement);
+    return Platform::CommitSettings(*settings);
+}
+
+std::optional<bool> LoadPicturePaneVisible()
+{
+    if (storeHold().held)
+        return std::nullopt;
+    const QVariant value = Platform::OpenSettings()->value(kPicturePaneVisible);
+    if (!value.isValid())
+        return std::nullopt;
+    return value.toBool();
+}
+
+bool SavePicturePaneVisible(bool visible)
+{
+    if (storeHold().held)
+        return false;
+    const auto settings = Platform::OpenSettings();
+    settings->setValue(kPicturePaneVisible, visible);
     return Platform::CommitSettings(*settings);
 }
 

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
 #include <span>
 
 // The video downloader: a bare name is searched on the executable path.  On
@@ -95,6 +96,12 @@ bool SaveUserConfirmedSettings();
 // store is held (SettingsStoreUnreadable()).
 QByteArray LoadWindowPlacement();
 bool SaveWindowPlacement(const QByteArray &placement);
+
+// Whether the picture pane beside the lists was shown when the main window
+// last closed, kept beside the window's placement; nullopt when it was never
+// saved.  Held like the placement.
+std::optional<bool> LoadPicturePaneVisible();
+bool SavePicturePaneVisible(bool visible);
 
 // A folder below the program's own folder without that folder in front, so
 // that it stays relative (the folder as it is otherwise).  Only the start is

@@ -22,6 +22,7 @@
 #include "config/uSettings.h"
 #include "config/uSettingsDialog.h"
 #include "editor/uEditor.h"
+#include "pane/uPicturePane.h"
 #include "fakecd/uFakeCD.h"
 #include "library/uItemList.h"
 #include "platform/uPlatform.h"
@@ -211,6 +212,7 @@ int main(int argc, char **argv)
         TfrmMain window;
         window.show();
         window.activateWindow();
+        window.PicturePane->show(); // the focused item's pictures beside every list
         settle();
         ok = saveScreen(picture(QStringLiteral("screen"))) && ok;
         TellSettingsProblem(window);
@@ -226,6 +228,8 @@ int main(int argc, char **argv)
                 continue;
             window.SetActiveTab(tab);
             settle();
+            for (int wait = 0; wait < 25 && !window.PicturePane->AllShown(); ++wait)
+                settle();
             ok = save(&window, picture(QStringLiteral("%1-%2").arg(tab).arg(fileName(window.Pages->tabText(tab))))) && ok;
         }
 
