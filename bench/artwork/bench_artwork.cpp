@@ -9,6 +9,7 @@
 #include "common/uLogging.h"
 #include "common/uTools.h"
 #include "config/uSettings.h"
+#include "fixturelib/uPrivateFolders.h"
 #include "library/uItemList.h"
 #include "platform/uPlatform.h"
 #include "servicedouble/uServiceDouble.h"
@@ -23,17 +24,6 @@
 #include <filesystem>
 
 namespace {
-
-// Everything the run writes (settings, log, pictures) stays in `root`.
-void UsePrivateFolders(const QString &root)
-{
-    for (const char *name : {"config", "data", "cache", "bin"})
-        QDir().mkpath(root + QLatin1Char('/') + QLatin1String(name));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(root + QStringLiteral("/config")));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(root + QStringLiteral("/data")));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(root + QStringLiteral("/cache")));
-    Platform::SetExecutablePathForTesting(root + QStringLiteral("/bin/QuorTools"));
-}
 
 double PlainRun(TWebClient &client, const QStringList &urls)
 {
@@ -130,7 +120,8 @@ int main(int argc, char **argv)
     const int bytes = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 200 * 1024;
 
     QTemporaryDir root;
-    UsePrivateFolders(root.path());
+    // Everything the run writes (settings, log, pictures) stays in `root`.
+    QuorFixture::UsePrivateFolders(root.path());
     ResetSettingsToDefaults();
     RecycleBin = false;
     {

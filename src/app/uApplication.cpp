@@ -4,6 +4,7 @@
 #include "app/uOneHinst.h"
 #include "app/uStartup.h"
 #include "common/uConst.h"
+#include "common/uEnvReport.h"
 #include "common/uLogging.h"
 #include "config/uSettings.h"
 #include "platform/uPlatform.h"
@@ -120,6 +121,8 @@ int RunQuorTools(int argc, char **argv)
     LogSettingsProblems();
     // 3. banner
     WriteLog(9, BannerLine());
+    // 4. what the program runs on
+    WriteEnvironmentReport();
     // 5. the local database
     InstallSQLCountWarningBox();
     StartQuorDB();

@@ -13,6 +13,7 @@
 #include "common/uToolsGui.h"
 #include "config/uSettings.h"
 #include "monitor/uMonitor.h"
+#include "monitor/uMonitorTimer.h"
 #include "platform/uPlatform.h"
 #include "store/uMusic.h"
 #include "store/uTMDB.h"
@@ -59,7 +60,7 @@ constexpr TAvailability Available = TAvailability::Available;
 constexpr TAvailability Later = TAvailability::Later;
 
 const TCommandRow cCommands[] = {
-    {&TfrmMain::actSettings, "actSettings", "Settings", "Settings|Change application settings", "settings", true, Later},
+    {&TfrmMain::actSettings, "actSettings", "Settings", "Settings|Change application settings", "settings", true, Available},
     {&TfrmMain::actDB, "actDB", "DB", "DB|Get data from current database", "db", true, Available},
     {&TfrmMain::actDownload, "actDownload", "Download", "Download|Download pictures from fanart.tv", "download", true, Later},
     {&TfrmMain::actUpdate, "actUpdate", "Update", "Update|Download missing pictures from fanart.tv", "update", true, Later},
@@ -67,7 +68,7 @@ const TCommandRow cCommands[] = {
     {&TfrmMain::actPreview, "actPreview", "Preview", "Preview|Preview in an external program", "preview", true, Available},
     {&TfrmMain::actYoutube, "actYoutube", "Youtube", "Youtube|Download youtube videos", "youtube", false, Available},
     {&TfrmMain::actStop, "actStop", "Stop", "Stop|Send stop flag to process", "stop", false, Available},
-    {&TfrmMain::actEditMusic, "actEditMusic", "Edit Music", "Edit local music database", "editmusic", true, Later},
+    {&TfrmMain::actEditMusic, "actEditMusic", "Edit Music", "Edit local music database", "editmusic", true, Available},
     {&TfrmMain::actAbout, "actAbout", "About", "", "about", true, Available},
     {&TfrmMain::actExit, "actExit", "Exit", "", "exit", true, Available},
     {&TfrmMain::actSUpdate, "actSUpdate", "Update Fanart.tv picture", "Update|Download Fanart.tv pictures...", "update", true, Later},
@@ -94,15 +95,6 @@ void notAvailable(const QString &what)
 {
     AddLogLine(what + QStringLiteral(" is not available in this version."), llWarning);
 }
-
-class TWaitCursor
-{
-public:
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-    TWaitCursor(const TWaitCursor &) = delete;
-    TWaitCursor &operator=(const TWaitCursor &) = delete;
-};
 
 const QString cTrayHint = cAppTitle;
 const QString cReadingText = QStringLiteral("Get data from DBs...");
@@ -208,6 +200,7 @@ TfrmMain::TfrmMain(QWidget *parent)
     m_statusBar = new TStatusPanels(this);
     setStatusBar(m_statusBar);
     createTray();
+    TimerMonitor = new TMonitorTimer(this);
     AttachTrayHint([this](const QString &text) { m_trayIcon->setToolTip(text); });
     resize(960, 600);
 
@@ -254,6 +247,8 @@ void TfrmMain::createActions()
     connect(actExit, &QAction::triggered, this, &QWidget::close);
     connect(actMID, &QAction::triggered, this, &TfrmMain::actMIDExecute);
     connect(actSetTMDBID, &QAction::triggered, this, &TfrmMain::actSetTMDBIDExecute);
+    connect(actSettings, &QAction::triggered, this, &TfrmMain::actSettingsExecute);
+    connect(actEditMusic, &QAction::triggered, this, &TfrmMain::actEditMusicExecute);
     connect(actYoutube, &QAction::triggered, this, &TfrmMain::actYoutubeExecute);
     connect(actYouTubeDownload, &QAction::triggered, this, &TfrmMain::actYouTubeDownloadExecute);
 }
@@ -417,14 +412,7 @@ void TfrmMain::FormCreate()
     setTrayHint(cTrayHint + QLatin1Char('\n') + cReadingText);
     ProcessMessages();
     // 4.
-    for (const TGetDB kind : {gdbSeries, gdbMovies, gdbMoviesCollections, gdbMusic, gdbMusicAlbums})
-        ReadMediaList(kind, List(TListTree(kind)));
-    if (MoviesFromCatalog())
-        MoviesCollections = false; // until the program ends; the tab goes at the next InitTrees
-    if (CleanSupport)
-        notAvailable(QStringLiteral("The thumbnail clean list"));
-    if (ExtraData)
-        notAvailable(QStringLiteral("The extra database entries list"));
+    ReadAllLists();
     // 5.
     m_statusBar->SetPanelText(TStatusBar::TextPanel, QString());
     setTrayHint(cTrayHint);
@@ -446,6 +434,29 @@ void TfrmMain::FormCreate()
     // 8.
     InitSBPanels(TResetCounters::All);
     InitBevels();
+}
+
+void TfrmMain::ReadAllLists(const std::function<void(const QString &)> &step)
+{
+    static const std::pair<TGetDB, const char *> mediaLists[] = {
+        {gdbSeries, "Series"},         {gdbMovies, "Movies"},           {gdbMoviesCollections, "Movies Collections"},
+        {gdbMusic, "Misic (Artists)"}, {gdbMusicAlbums, "Misic (Albums)"},
+    };
+    for (const auto &[kind, label] : mediaLists) {
+        if (step)
+            step(QString::fromLatin1(label));
+        ReadMediaList(kind, List(TListTree(kind)));
+    }
+    if (MoviesFromCatalog())
+        MoviesCollections = false; // until the program ends; the tab goes at the next InitTrees
+    if (step)
+        step(QStringLiteral("Clean"));
+    if (CleanSupport)
+        notAvailable(QStringLiteral("The thumbnail clean list"));
+    if (step)
+        step(QStringLiteral("Extra"));
+    if (ExtraData)
+        notAvailable(QStringLiteral("The extra database entries list"));
 }
 
 int TfrmMain::ActiveTab() const

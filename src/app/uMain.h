@@ -27,6 +27,7 @@ class QProgressBar;
 class QSystemTrayIcon;
 class QTabWidget;
 class QToolBar;
+class TMonitorTimer;
 struct TTaskbarProgress;
 
 // The status bar: five text panels and the progress bar that mirrors the
@@ -85,6 +86,10 @@ public:
     // Switches tabs the way the user does (the page-change rules run).
     void SetActiveTab(int tab);
 
+    // Reads every list anew, as the window's creation does; `step`, when
+    // given, hears the name of each list before it is read.
+    void ReadAllLists(const std::function<void(const QString &list)> &step = {});
+
     void InitSBPanels(TResetCounters reset);
     void InitTrees();
     void SortTrees();
@@ -129,6 +134,8 @@ public:
     QMenu *TrayMenu = nullptr;
     QToolBar *Buttons = nullptr;
     TLogView *MainLog = nullptr;
+    // Drives monitoring every MonitorInt minutes; stopped while monitoring is off.
+    TMonitorTimer *TimerMonitor = nullptr;
 
 public Q_SLOTS:
     // A request handed over by a later copy of the program.
@@ -164,6 +171,8 @@ private:
     void actYoutubeExecute();
     void actYouTubeDownloadExecute();
     void actAboutExecute();
+    void actSettingsExecute();
+    void actEditMusicExecute();
     void MusicArtistTreeColumnClick(const QModelIndex &index);
     void TrayIconDblClick();
     void RunAutomationWhenIdle();

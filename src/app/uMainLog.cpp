@@ -1,5 +1,6 @@
 #include "app/uMainLog.h"
 
+#include "common/DateTime.h"
 #include "common/uLogging.h"
 
 #include <QLocale>
@@ -11,22 +12,6 @@ namespace {
 TLogModel *attachedLog = nullptr;
 
 constexpr std::array<quint8, 6> cLogTypes = {9, 1, 4, 7, 2, 3}; // by TLLevel
-
-// The locale's time format without its time-zone designators ("t"), quoted
-// text left as it stands.
-QString timeFormatWithoutZone(const QString &format)
-{
-    QString result;
-    bool quoted = false;
-    for (const QChar c : format) {
-        if (c == QLatin1Char('\''))
-            quoted = !quoted;
-        if (!quoted && c == QLatin1Char('t'))
-            continue;
-        result.append(c);
-    }
-    return result.trimmed();
-}
 
 } // namespace
 
@@ -66,7 +51,7 @@ QString MainLogTimeText(const QDateTime &moment)
 QString LongTimeText(const QTime &time)
 {
     const QLocale locale = QLocale::system();
-    return locale.toString(time, timeFormatWithoutZone(locale.timeFormat(QLocale::LongFormat)));
+    return locale.toString(time, LongTimeFormat(locale));
 }
 
 TLogModel::TLogModel(QObject *parent)

@@ -54,6 +54,7 @@ TGetDB MediaKindOf(TListTree tree)
         return gdbMusicAlbums;
     case ltClean:
     case ltDBs:
+    case ltEditor:
         break;
     }
     return gdbSeasons; // no list of its own: nothing to preview

@@ -35,6 +35,7 @@ constexpr TTreeColumn cAlbumsColumns[] = {
 };
 constexpr TTreeColumn cCleanColumns[] = {{"ID", A}, {"Name", A}, {"Status", A}};
 constexpr TTreeColumn cDBsColumns[] = {{"DB", A}, {"Name", A}, {"ID", A}, {"Status", A}};
+constexpr TTreeColumn cEditorColumns[] = {{"ID", A}, {"Name", A}, {"Youtube", A}};
 
 constexpr std::array<std::span<const TTreeColumn>, cListTreeCount> cTreeColumns = {
     cSeriesColumns, cMoviesColumns, cCollectionsColumns, cArtistsColumns,
@@ -96,7 +97,7 @@ int TextToInt(const QString &text, int fallback)
 
 std::span<const TTreeColumn> TreeColumns(TListTree tree)
 {
-    return cTreeColumns[size_t(tree)];
+    return tree == ltEditor ? cEditorColumns : cTreeColumns[size_t(tree)];
 }
 
 QString TreeGetText(const TDBData &item, int column)
@@ -172,6 +173,7 @@ TSortState InitialSort(TListTree tree)
     switch (tree) {
     case ltSeries:
     case ltClean:
+    case ltEditor:
         return {0, Qt::DescendingOrder};
     case ltMovies:
     case ltCollections:

@@ -24,8 +24,9 @@ enum TListTree : int {
     ltAlbums = 4,      // MusicAlbumTree
     ltClean = 5,       // CleanTree
     ltDBs = 6,         // DBsTree
+    ltEditor = 7,      // EditorTree of the music ID editor, on no tab of the main window
 };
-inline constexpr int cListTreeCount = 7;
+inline constexpr int cListTreeCount = 7; // the main window's lists: ltSeries .. ltDBs
 inline constexpr int cMediaTreeCount = 5; // ltSeries .. ltAlbums
 
 // The remaining tabs of the page control.

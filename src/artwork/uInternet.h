@@ -237,6 +237,17 @@ QString EncodeQueryValue(const QString &text);
 // ---------------------------------------------------------------------------
 // Picture addresses from fanart.tv replies
 
+// Bounds of the extraction, far above anything real: a real reply has some
+// tens of KB, an art entry at most a few hundred characters and 24 double
+// quotes, and one search takes a few milliseconds.  The time the reply
+// patterns take grows steeply with entry size and quotes.  A longer reply is
+// not searched; an art entry beyond either bound is left out; a search that
+// has run out of time ends with what it found.  Each is logged as an error.
+inline constexpr qsizetype cMaxReplyLength = 4 * 1024 * 1024;
+inline constexpr qsizetype cMaxArtEntryLength = 2048;
+inline constexpr qsizetype cMaxArtEntryQuotes = 32;
+inline constexpr qint64 cArtSearchBudgetMs = 500;
+
 enum class TArtChoice { First, Random };
 
 enum class TLanguageRule {
@@ -254,6 +265,8 @@ struct TArtQuery {
     QString numberKey;   // "season" or "disc"
     // The job's generator, seeded once per run; nullptr: the global one.
     QRandomGenerator *random = nullptr;
+    // The time the search of the art array may take, all passes together.
+    qint64 searchBudgetMs = cArtSearchBudgetMs;
 };
 
 // One picture address for the art kind, or empty.  Writes the detail lines of

@@ -5,6 +5,7 @@
 #include "common/uLogging.h"
 #include "config/uSettings.h"
 
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
@@ -39,23 +40,111 @@ QString Literal(const QString &text)
     return QRegularExpression::escape(text);
 }
 
+// Where the art-array pattern can match: only at the key's first occurrence.
+// From a later occurrence it could reach no bracket pair that the first one
+// cannot reach too, so anchoring there gives the same array and keeps a reply
+// full of key names from being searched once per name.
 QString ArtArray(const QString &reply, const QString &key)
 {
     if (key.isEmpty())
         return QString();
+    const QRegularExpression start(QStringLiteral(R"re(\")re") + Literal(key), kPatternOptions);
+    const qsizetype first = start.match(reply).capturedStart();
+    if (first < 0)
+        return QString();
     const QRegularExpression pattern(QString(kArtArrayPattern).replace(QStringLiteral("%1"), Literal(key)),
                                      kPatternOptions);
-    return pattern.match(reply).captured(1);
+    return pattern.match(reply, first, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption)
+        .captured(1);
 }
 
-// The text between the square brackets of `key`'s array, or of the fall-back key's.
-QString ArtArray(const TArtQuery &query, const QString &reply)
+// The search of one art array for one query, over all its passes.
+//
+// None of the entry patterns' quantifiers can cross a "}", so searching the
+// array entry by entry (each piece of text up to and including its "}") finds
+// exactly the matches a search of the whole array finds, while the time one
+// entry can cost stays bounded.  An entry far larger than any real one is
+// left out, and the search ends when it has taken longer than the query's
+// budget (what was found until then stands); each is logged once.
+class TArtSearch
 {
-    QString array = ArtArray(reply, query.key);
-    if (array.isEmpty() && !query.fallbackKey.isEmpty())
-        array = ArtArray(reply, query.fallbackKey);
-    return array;
-}
+public:
+    TArtSearch(const TArtQuery &query, const QString &reply)
+        : m_budgetMs(query.searchBudgetMs)
+    {
+        m_key = query.key;
+        m_array = ArtArray(reply, m_key);
+        if (m_array.isEmpty() && !query.fallbackKey.isEmpty()) {
+            m_key = query.fallbackKey;
+            m_array = ArtArray(reply, m_key);
+        }
+        m_timer.start();
+    }
+    Q_DISABLE_COPY_MOVE(TArtSearch)
+
+    bool Found() const { return !m_array.isEmpty(); }
+
+    // Appends the entries `pattern` finds; addresses with "/0/" are logged
+    // and left out.
+    void Collect(const QString &pattern, TEntryGroups groups, QStringList &into)
+    {
+        const QRegularExpression expression(pattern, kPatternOptions);
+        const QStringView text(m_array);
+        qsizetype skipped = 0;
+        for (qsizetype start = 0; start < text.size();) {
+            if (m_timer.elapsed() >= m_budgetMs) {
+                Stop(text.size() - start);
+                return;
+            }
+            qsizetype end = text.indexOf(QLatin1Char('}'), start);
+            end = end < 0 ? text.size() : end + 1;
+            const QStringView entry = text.sliced(start, end - start);
+            start = end;
+            if (entry.size() > cMaxArtEntryLength || entry.count(QLatin1Char('"')) > cMaxArtEntryQuotes) {
+                ++skipped;
+                continue;
+            }
+            QRegularExpressionMatchIterator matches = expression.globalMatch(entry);
+            while (matches.hasNext()) {
+                const QRegularExpressionMatch match = matches.next();
+                const QString url = match.captured(groups.url);
+                if (url.contains(kWrongAddress)) {
+                    WriteLog(4, QStringLiteral("Wrong URL: [") + match.captured(groups.language)
+                                    + QStringLiteral("] ") + url + QStringLiteral(" skipped."));
+                    continue;
+                }
+                into.append(groups.id == 0 ? url : url + QLatin1Char('=') + match.captured(groups.id));
+            }
+        }
+        if (skipped > 0 && !m_skipLogged) {
+            WriteLog(3, QStringLiteral("- %1 %2 entries skipped: longer than %3 characters or more than %4 quotes.")
+                            .arg(skipped)
+                            .arg(m_key)
+                            .arg(cMaxArtEntryLength)
+                            .arg(cMaxArtEntryQuotes));
+            m_skipLogged = true;
+        }
+    }
+
+private:
+    void Stop(qsizetype unsearched)
+    {
+        if (!m_stopped)
+            WriteLog(3, QStringLiteral("- Search of %1 stopped after %2 ms: %3 of %4 characters not searched.")
+                            .arg(m_key)
+                            .arg(m_timer.elapsed())
+                            .arg(unsearched)
+                            .arg(m_array.size()));
+        m_stopped = true;
+    }
+
+    QString m_key;   // the key whose array is searched
+    QString m_array; // its text
+    qint64 m_budgetMs;
+    QElapsedTimer m_timer;
+    bool m_skipLogged = false;
+    bool m_stopped = false;
+};
 
 QString NumberClause(const TArtQuery &query)
 {
@@ -65,22 +154,15 @@ QString NumberClause(const TArtQuery &query)
            + QString::number(query.number) + QStringLiteral(R"re(\"))re");
 }
 
-// Appends the entries `pattern` finds in `array`; addresses with "/0/" are
-// logged and left out.
-void Collect(const QString &array, const QString &pattern, TEntryGroups groups, QStringList &into)
+// Whether a reply is short enough to be searched; a longer one is logged once.
+bool Searchable(const QString &reply)
 {
-    const QRegularExpression expression(pattern, kPatternOptions);
-    QRegularExpressionMatchIterator matches = expression.globalMatch(array);
-    while (matches.hasNext()) {
-        const QRegularExpressionMatch match = matches.next();
-        const QString url = match.captured(groups.url);
-        if (url.contains(kWrongAddress)) {
-            WriteLog(4, QStringLiteral("Wrong URL: [") + match.captured(groups.language) + QStringLiteral("] ") + url
-                            + QStringLiteral(" skipped."));
-            continue;
-        }
-        into.append(groups.id == 0 ? url : url + QLatin1Char('=') + match.captured(groups.id));
-    }
+    if (reply.size() <= cMaxReplyLength)
+        return true;
+    WriteLog(3, QStringLiteral("- Reply of %1 characters not searched: longer than %2.")
+                    .arg(reply.size())
+                    .arg(cMaxReplyLength));
+    return false;
 }
 
 // "Lang: [de/en] " for the log, or nothing for language-free picks.
@@ -106,7 +188,7 @@ bool EnglishFallbackApplies(const TArtQuery &query, const QStringList &found)
 // The first group 1 of `pattern` in `reply`, logged with `logPrefix` when found.
 QString FirstValue(const QString &reply, const QString &pattern, const QString &logPrefix)
 {
-    if (reply == QLatin1String("null"))
+    if (reply == QLatin1String("null") || !Searchable(reply))
         return QString();
     const QString value = QRegularExpression(pattern, kPatternOptions).match(reply).captured(1);
     if (!value.isEmpty())
@@ -120,11 +202,11 @@ QString FirstValue(const QString &reply, const QString &pattern, const QString &
 
 QString PickArtURL(const TArtQuery &query, const QString &reply)
 {
-    if (reply == QLatin1String("null"))
+    if (reply == QLatin1String("null") || !Searchable(reply))
         return QString();
     QString label = InitialLabel(query);
-    const QString array = ArtArray(query, reply);
-    if (array.isEmpty())
+    TArtSearch search(query, reply);
+    if (!search.Found())
         return QString();
 
     const bool languageFree = query.languageRule == TLanguageRule::Free;
@@ -134,17 +216,16 @@ QString PickArtURL(const TArtQuery &query, const QString &reply)
     };
 
     QStringList found;
-    Collect(array,
-            entryPattern(query.language.isEmpty() ? kAnyLanguage : Literal(query.language))
+    search.Collect(entryPattern(query.language.isEmpty() ? kAnyLanguage : Literal(query.language))
                 + (languageFree ? QStringLiteral("?") : QString()) + numberClause,
             kEntryGroups, found);
     if (EnglishFallbackApplies(query, found)) {
         label = QStringLiteral("en");
-        Collect(array, entryPattern(QStringLiteral("en")) + numberClause, kEntryGroups, found);
+        search.Collect(entryPattern(QStringLiteral("en")) + numberClause, kEntryGroups, found);
     }
     if (!languageFree && LanguageAny && !query.language.isEmpty() && found.isEmpty()) {
         label = QStringLiteral("Any");
-        Collect(array, entryPattern(kAnyLanguage) + QStringLiteral("?") + numberClause, kEntryGroups, found);
+        search.Collect(entryPattern(kAnyLanguage) + QStringLiteral("?") + numberClause, kEntryGroups, found);
     }
     if (found.isEmpty())
         return QString();
@@ -162,11 +243,11 @@ QString PickArtURL(const TArtQuery &query, const QString &reply)
 
 QStringList ListArtURLs(const TArtQuery &query, const QString &reply, int maxCount)
 {
-    if (reply == QLatin1String("null"))
+    if (reply == QLatin1String("null") || !Searchable(reply))
         return {};
     QString label = InitialLabel(query);
-    const QString array = ArtArray(query, reply);
-    if (array.isEmpty())
+    TArtSearch search(query, reply);
+    if (!search.Found())
         return {};
 
     const bool languageFree = query.languageRule == TLanguageRule::Free;
@@ -174,13 +255,12 @@ QStringList ListArtURLs(const TArtQuery &query, const QString &reply, int maxCou
         return QString(kBackgroundPattern).replace(QStringLiteral("%1"), language);
     };
     QStringList found;
-    Collect(array,
-            entryPattern(query.language.isEmpty() ? kAnyLanguage : Literal(query.language))
+    search.Collect(entryPattern(query.language.isEmpty() ? kAnyLanguage : Literal(query.language))
                 + (languageFree ? QStringLiteral("?") : QString()),
             kBackgroundGroups, found);
     if (EnglishFallbackApplies(query, found)) {
         label = QStringLiteral("en");
-        Collect(array, entryPattern(QStringLiteral("en")), kBackgroundGroups, found);
+        search.Collect(entryPattern(QStringLiteral("en")), kBackgroundGroups, found);
     }
     if (found.isEmpty())
         return {};

@@ -94,7 +94,12 @@ QString PictureFolder(const TPictureKind &kind)
 
 QString FixedPictureFolder(const TPictureKind &kind)
 {
-    if (!kind.fixedFolder || ThumbsFolder.isEmpty())
+    return FixedPictureFolder(kind, ThumbsFolder);
+}
+
+QString FixedPictureFolder(const TPictureKind &kind, const QString &thumbsFolder)
+{
+    if (!kind.fixedFolder || thumbsFolder.isEmpty())
         return QString();
-    return IncludeTrailingPathDelimiter(ThumbsFolder) + QDir::toNativeSeparators(QLatin1String(kind.fixedFolder));
+    return IncludeTrailingPathDelimiter(thumbsFolder) + QDir::toNativeSeparators(QLatin1String(kind.fixedFolder));
 }

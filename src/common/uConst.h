@@ -76,6 +76,16 @@ QString PictureFolder(const TPictureKind &kind);
 // the fixed part, with a trailing delimiter.  Empty when ThumbsFolder is empty
 // or the kind has a folder setting.
 QString FixedPictureFolder(const TPictureKind &kind);
+// The same below another thumbs folder (the settings dialog's field).
+QString FixedPictureFolder(const TPictureKind &kind, const QString &thumbsFolder);
+
+// How a picture job walks its list (the Download, Update and "Update
+// Fanart.tv picture" commands).
+enum TDownloadMethod : int {
+    dmAll = 0,    // every item, every configured picture ("All")
+    dmUpdate = 1, // every item, only missing pictures ("Update")
+    dmSingle = 2, // only the focused item ("Single")
+};
 
 // Job state shared by every job and the command frame.
 extern bool ProcessBusy;   // a job is in progress

@@ -112,10 +112,15 @@ bool CreateFileBeside(const QString &file, QFile &out)
 
 bool DeletePath(const QString &path, const QString &label)
 {
+    return DeletePathResult(path, label) == 0;
+}
+
+int DeletePathResult(const QString &path, const QString &label)
+{
     const int code = Platform::DeleteFileOrFolder(
         path, RecycleBin ? Platform::TDeleteMode::RecycleBin : Platform::TDeleteMode::Permanently);
     WriteLog(4, deleteLine(path, label, code == 0, code));
-    return code == 0;
+    return code;
 }
 
 qint64 FileSizeOf(const QString &path)
@@ -291,6 +296,9 @@ QString SafeFileName(const QString &text, TSafeMode mode)
             if (c.unicode() < 32)
                 c = QLatin1Char('_');
     }
+    // "." and ".." would name a folder and its parent, not a file of their own.
+    if (!result.isEmpty() && std::all_of(result.cbegin(), result.cend(), [](QChar c) { return c == QLatin1Char('.'); }))
+        result.fill(QLatin1Char('_'));
     return result;
 }
 

@@ -19,6 +19,8 @@ void ProcessMessages();
 //   "  -- <label> Delete <path>[ to recycle bin] with result <code>."
 // ("Error delete" on failure; the code is 0 or the system's error number).
 bool DeletePath(const QString &path, const QString &label = QString());
+// The same; the result is 0 or the system's error number.
+int DeletePathResult(const QString &path, const QString &label = QString());
 
 // Size in bytes of the first directory entry matching `path` (which may hold
 // wildcards); -1 when nothing matches.
@@ -65,7 +67,8 @@ enum class TSafeMode {
     Query = 1,    // music videos, pretty folders, web queries: also drops "!", [] -> (), & -> and
 };
 
-// Makes a text usable as a file name (see TSafeMode).
+// Makes a text usable as a file name (see TSafeMode).  A name made of dots
+// only ("." and "..") becomes as many "_"; an empty or blank text stays empty.
 QString SafeFileName(const QString &text, TSafeMode mode);
 
 // Whether `fileName` (without folder) is a background picture of the artist

@@ -67,6 +67,16 @@ void SetupFormLook(QWidget *form)
             child->installEventFilter(tint);
 }
 
+TWaitCursor::TWaitCursor()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+TWaitCursor::~TWaitCursor()
+{
+    QApplication::restoreOverrideCursor();
+}
+
 bool BrowseForFolder(QWidget *parent, const QString &startFolder, QString &folder)
 {
     const QString start =

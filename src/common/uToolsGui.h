@@ -13,6 +13,16 @@ QColor DarkenColor(const QColor &color, int percent);
 // background while they have the focus and the window colour otherwise.
 void SetupFormLook(QWidget *form);
 
+// The hourglass while an object of this lives (a list read, a re-read).
+class TWaitCursor
+{
+public:
+    TWaitCursor();
+    ~TWaitCursor();
+    TWaitCursor(const TWaitCursor &) = delete;
+    TWaitCursor &operator=(const TWaitCursor &) = delete;
+};
+
 // Asks the user for a folder, starting in `startFolder` (the program's folder
 // when empty).  True and the chosen folder when the user confirms one.
 bool BrowseForFolder(QWidget *parent, const QString &startFolder, QString &folder);

@@ -155,28 +155,13 @@ void renameOldValues(QSettings &settings)
     }
 }
 
-// The "Seasons" sibling of a series folder, absolute, with the program's own
-// folder taken off its start so that a folder below the program stays relative.
-QString derivedSeasonFolder(const QString &seriesFolder)
-{
-    const QString sibling = IncludeTrailingPathDelimiter(seriesFolder) + QStringLiteral("..") + QDir::separator()
-                            + QStringLiteral("Seasons") + QDir::separator();
-    QString folder = IncludeTrailingPathDelimiter(
-        QDir::toNativeSeparators(QDir::cleanPath(QDir::current().absoluteFilePath(sibling))));
-    const QString programFolder =
-        IncludeTrailingPathDelimiter(QDir::toNativeSeparators(QFileInfo(Platform::ExecutablePath()).absolutePath()));
-    if (folder.startsWith(programFolder, kPathCase))
-        folder.remove(0, programFolder.size());
-    return folder;
-}
-
 void deriveSeasonFolders()
 {
     const std::pair<const QString *, QString *> pairs[] = {{&SeriesCFolder, &SeasonCFolder},
                                                            {&SeriesBFolder, &SeasonBFolder}};
     for (const auto &[series, season] : pairs)
         if (!series->isEmpty() && season->isEmpty())
-            *season = derivedSeasonFolder(*series);
+            *season = SeasonFolderOf(*series);
 }
 
 // Secrets whose real value the last load did not learn (no store answered and
@@ -256,6 +241,21 @@ void saveAutostart()
 }
 
 } // namespace
+
+QString WithoutProgramFolder(const QString &folder)
+{
+    const QString programFolder =
+        IncludeTrailingPathDelimiter(QDir::toNativeSeparators(QFileInfo(Platform::ExecutablePath()).absolutePath()));
+    return folder.startsWith(programFolder, kPathCase) ? folder.mid(programFolder.size()) : folder;
+}
+
+QString SeasonFolderOf(const QString &seriesFolder)
+{
+    const QString sibling = IncludeTrailingPathDelimiter(seriesFolder) + QStringLiteral("..") + QDir::separator()
+                            + QStringLiteral("Seasons") + QDir::separator();
+    return WithoutProgramFolder(IncludeTrailingPathDelimiter(
+        QDir::toNativeSeparators(QDir::cleanPath(QDir::current().absoluteFilePath(sibling)))));
+}
 
 QString SettingsVersion()
 {

@@ -70,5 +70,15 @@ void LogSettingsProblems();
 // store could not be opened or written.
 bool SaveSettings();
 
+// A folder below the program's own folder without that folder in front, so
+// that it stays relative (the folder as it is otherwise).  Only the start is
+// taken off: the same text in the middle of a path is part of another folder.
+QString WithoutProgramFolder(const QString &folder);
+
+// The "Seasons" sibling of a series folder, absolute and with a trailing
+// delimiter, relative when it lies below the program's folder
+// (D:\Thumbs\CDArt\Series\ gives D:\Thumbs\CDArt\Seasons\).
+QString SeasonFolderOf(const QString &seriesFolder);
+
 // The Version value: the version text + " " + the build tag.
 QString SettingsVersion();

@@ -437,18 +437,63 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// One "Movie" element of the catalog; returns the item, or an empty ID when
-// the movie has no IMDb id.
-TDBData ReadCatalogMovie(QXmlStreamReader &xml, const TReadContext &ctx)
+// What the catalog reader keeps is bounded: a movie with a field (an
+// attribute or a child element's text) longer than any real title or path is
+// skipped, and elements nested deeper than any real catalog nests them end
+// the walk.
+constexpr qsizetype cMaxCatalogField = 32768;
+constexpr qsizetype cMaxCatalogDepth = 64;
+
+void CheckDepth(const QXmlStreamReader &xml, qsizetype depth)
+{
+    if (depth > cMaxCatalogDepth)
+        throw ECatalogError(QStringLiteral("elements nested deeper than %1 levels (line %2)")
+                                .arg(cMaxCatalogDepth)
+                                .arg(xml.lineNumber())
+                                .toStdString());
+}
+
+// The text of the current element with the text of its child elements (as
+// readElementText with IncludeChildElements gives it), cut after
+// cMaxCatalogField + 1 characters.  `depth` is the element's own depth.
+QString ElementText(QXmlStreamReader &xml, qsizetype depth)
+{
+    QString text;
+    qsizetype level = 0;
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::Characters:
+        case QXmlStreamReader::EntityReference:
+            if (text.size() <= cMaxCatalogField)
+                text += xml.text().left(cMaxCatalogField + 1 - text.size());
+            break;
+        case QXmlStreamReader::StartElement:
+            CheckDepth(xml, depth + ++level);
+            break;
+        case QXmlStreamReader::EndElement:
+            if (level-- == 0)
+                return text;
+            break;
+        default:
+            break;
+        }
+    }
+    return text;
+}
+
+// One "Movie" element of the catalog at `depth`; returns the item, or an
+// empty ID when the movie has no IMDb id or is skipped.
+TDBData ReadCatalogMovie(QXmlStreamReader &xml, qsizetype depth, const TReadContext &ctx)
 {
     TDBData item;
+    const qint64 line = xml.lineNumber();
     const QXmlStreamAttributes attributes = xml.attributes();
     const auto value = [&attributes](const char *name) { return attributes.value(QLatin1String(name)).toString(); };
     const auto orNoValue = [](const QString &text) { return text.isEmpty() ? cNoValue : text; };
     item.Name = value("OriginalTitle");
     item.Add = value("Number");
     item.Year = value("Year").trimmed();
-    item.FName = Platform::LocalPath(value("Source").trimmed());
+    const QString source = value("Source").trimmed();
     QString info = orNoValue(value("Resolution")) + QLatin1Char(' ') + orNoValue(value("VideoFormat"))
                    + QLatin1Char(' ') + orNoValue(value("AudioFormat"));
 
@@ -456,28 +501,49 @@ TDBData ReadCatalogMovie(QXmlStreamReader &xml, const TReadContext &ctx)
     QString channels;
     QString studios;
     while (xml.readNextStartElement()) {
+        CheckDepth(xml, depth + 1);
         const QString name = xml.name().toString().toLower();
         if (name == QStringLiteral("imdb_id"))
-            item.ID = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            item.ID = ElementText(xml, depth + 1);
         else if (name == QStringLiteral("audiochannelcount"))
-            channels = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            channels = ElementText(xml, depth + 1);
         else if (name == QStringLiteral("certification"))
-            certification = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            certification = ElementText(xml, depth + 1);
         else if (name == QStringLiteral("studio"))
-            studios = QuotedStudios(xml.readElementText(QXmlStreamReader::IncludeChildElements)
-                                        .trimmed()
-                                        .replace(QLatin1Char('/'), QLatin1Char('|'))
-                                        .trimmed());
+            studios = ElementText(xml, depth + 1);
         else
-            xml.skipCurrentElement();
+            ElementText(xml, depth + 1);
+    }
+    const std::initializer_list<const QString *> fields = {&item.Name, &item.Add,      &item.Year,     &source, &info,
+                                                           &item.ID,   &channels,      &certification, &studios};
+    for (const QString *field : fields) {
+        if (field->size() > cMaxCatalogField) {
+            WriteLog(3, QStringLiteral("Movie at line %1 skipped: a field is longer than %2 characters.")
+                            .arg(line)
+                            .arg(cMaxCatalogField));
+            return TDBData();
+        }
     }
     if (item.ID.isEmpty())
         return item;
+    item.FName = Platform::LocalPath(source);
+    studios = QuotedStudios(studios.trimmed().replace(QLatin1Char('/'), QLatin1Char('|')).trimmed());
     info = orNoValue(certification) + QLatin1Char(' ') + info + QLatin1Char(' ') + orNoValue(channels);
     ctx.SetPictureStates(item, PictureFileKey(gdbMovies, item));
     item.Add = (item.Add + QLatin1Char('|') + info + QLatin1Char(' ') + studios).trimmed();
     item.Year = YearOrEmpty(item.Year);
     return item;
+}
+
+// A catalog whose document type declares entities is not read at all: MyFilms
+// never declares any, and expanding them can turn a small file into
+// gigabytes.
+void RefuseEntities(const QXmlStreamReader &xml)
+{
+    if (!xml.entityDeclarations().isEmpty() || xml.text().contains(QLatin1String("<!ENTITY")))
+        throw ECatalogError(QStringLiteral("the catalog declares entities, which MyFilms never writes (line %1)")
+                                .arg(xml.lineNumber())
+                                .toStdString());
 }
 
 // Walks AntMovieCatalog / Catalog / Contents / Movie and appends every movie
@@ -498,9 +564,12 @@ bool ReadCatalog(const QString &path, TItemList &list)
     QStringList open;
     while (!xml.atEnd()) {
         xml.readNext();
-        if (xml.isStartElement()) {
+        if (xml.isDTD()) {
+            RefuseEntities(xml);
+        } else if (xml.isStartElement()) {
+            CheckDepth(xml, open.size() + 1);
             if (open == contents && xml.name() == QStringLiteral("Movie")) {
-                const TDBData item = ReadCatalogMovie(xml, ctx);
+                const TDBData item = ReadCatalogMovie(xml, open.size() + 1, ctx);
                 // A movie cut off by the end of a broken file is not listed.
                 if (!item.ID.isEmpty() && !xml.hasError()) {
                     list.Append(item);

@@ -84,4 +84,21 @@ QString FindProgram(const QString &program)
     return QStandardPaths::findExecutable(program);
 }
 
+QString EscapeForCmd(const QString &line)
+{
+    static const QString special = QStringLiteral("()%!^\"<>&|");
+    QString result;
+    result.reserve(line.size() * 2);
+    for (const QChar c : line) {
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            result += QLatin1Char(' ');
+            continue;
+        }
+        if (special.contains(c))
+            result += QLatin1Char('^');
+        result += c;
+    }
+    return result;
+}
+
 } // namespace Platform

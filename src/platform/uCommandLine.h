@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+class QProcess;
+
 namespace Platform {
 
 // Splits `line` into arguments by the rules of the Windows C runtime:
@@ -29,5 +31,27 @@ QStringList SplitCommandLine(const QString &line);
 // as the Windows loader does, and with the PATHEXT extensions).  Absolute
 // path, or empty when nothing is found.
 QString FindProgram(const QString &program);
+
+// A command line for "cmd.exe /c": every character cmd treats specially
+// ( ) % ! ^ " < > & | gets a caret before it, so cmd passes the text on
+// unchanged and runs nothing of it; line breaks, which would end the command,
+// become blanks.
+QString EscapeForCmd(const QString &line);
+
+// Sets up `process` to start `program` (a full path) with a whole parameter
+// line, for programs whose parameter line is kept as the user wrote it and
+// shown so in the log (the fake disc maker), hidden and without a shell:
+//   Windows: the program with `parameters` as its native command line; a
+//            ".cmd" or ".bat" program runs through cmd.exe /d /c with the
+//            whole line escaped (EscapeForCmd); no console window shows.
+//   Linux:   the program with SplitCommandLine(parameters) as its arguments
+//            (a script with a "#!" line runs as itself).
+void SetCommandLine(QProcess &process, const QString &program, const QString &parameters);
+
+// Sets up `process` to start `program` (a full path) with `arguments`, each
+// passed as the one argument it is, hidden (no console window on Windows) and
+// without a shell.  For programs whose arguments are built one by one (the
+// video downloader: split first, placeholders replaced inside each argument).
+void SetArguments(QProcess &process, const QString &program, const QStringList &arguments);
 
 } // namespace Platform

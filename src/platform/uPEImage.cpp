@@ -1,5 +1,6 @@
 #include "platform/uPEImage.h"
 
+#include "common/DateTime.h"
 #include "platform/uPlatform.h"
 
 #include <QDateTime>
@@ -36,13 +37,10 @@ quint32 dword(const QByteArray &data, int offset)
 // MS-DOS date (high word) and time (low word), taken as UTC.
 qint64 dosStampToUnix(quint32 stamp)
 {
-    const quint16 date = stamp >> 16;
-    const quint16 time = stamp & 0xFFFF;
-    const QDate day(1980 + (date >> 9), (date >> 5) & 0x0F, date & 0x1F);
-    const QTime clock((time >> 11) & 0x1F, (time >> 5) & 0x3F, (time & 0x1F) * 2);
-    if (!day.isValid() || !clock.isValid())
+    const QDateTime moment = DosDateTime(quint16(stamp >> 16), quint16(stamp & 0xFFFF));
+    if (!moment.isValid())
         return 0;
-    return QDateTime(day, clock, Qt::UTC).toSecsSinceEpoch();
+    return QDateTime(moment.date(), moment.time(), Qt::UTC).toSecsSinceEpoch();
 }
 
 qint64 resourceDirectoryStamp(QIODevice &image, qint64 ntOffset, const QByteArray &nt)

@@ -26,10 +26,17 @@ QString ExecutablePath();
 // local database, old data files) are created there and nowhere else.
 void SetExecutablePathForTesting(const QString &path);
 
+// Whether the running program is an installed copy (cmake --install, the
+// Debian package): its desktop entry lies at ../share/applications/QuorTools.desktop
+// from its folder.  Such a copy never writes beside itself, even where it
+// could (run by root, or installed below the user's home).  Always false on
+// Windows, where the program lives in a folder of its own.
+bool IsInstalledCopy();
+
 // Folder of the program files that live beside the executable.  That is the
-// executable's folder when it is writable (portable use, as on Windows);
-// otherwise the user's data folder ($XDG_DATA_HOME/zkw Programs/Quor Tools/).
-// Ends with a separator.
+// executable's folder when it is writable and not an installed copy (portable
+// use, as on Windows); otherwise the user's data folder
+// ($XDG_DATA_HOME/zkw Programs/Quor Tools/).  Ends with a separator.
 QString ProgramFilesFolder();
 
 // ProgramFilesFolder() + the executable's base name + extension, for example

@@ -41,14 +41,24 @@ QString ExecutableBaseName()
     return QFileInfo(ExecutablePath()).completeBaseName();
 }
 
+bool IsInstalledCopy()
+{
+#ifdef Q_OS_WIN
+    return false;
+#else
+    const QString prefix = QFileInfo(ExecutablePath()).absolutePath() + QStringLiteral("/..");
+    return QFileInfo::exists(prefix + QStringLiteral("/share/applications/QuorTools.desktop"));
+#endif
+}
+
 QString ProgramFilesFolder()
 {
     const QFileInfo exe(ExecutablePath());
     const QFileInfo folder(exe.absolutePath());
-    if (folder.isDir() && folder.isWritable())
+    if (folder.isDir() && folder.isWritable() && !IsInstalledCopy())
         return QDir::toNativeSeparators(folder.absoluteFilePath() + QLatin1Char('/'));
 
-    // Installed read-only (a system package): keep the files in the user's data folder.
+    // Installed (a system package, or read-only): keep the files in the user's data folder.
     QString base = qEnvironmentVariable("XDG_DATA_HOME");
     if (base.isEmpty() || !QDir::isAbsolutePath(base))
         base = QDir::homePath() + QStringLiteral("/.local/share");

@@ -1,36 +1,34 @@
 #include "store/uIniFile.h"
 
+#include "common/uLogging.h"
+
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
 #include <QStringDecoder>
-#include <QStringEncoder>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
 namespace {
 
-struct TIniLine {
-    QString raw;        // the line as in the file, with its line end
-    QString section;    // folded name when the line opens a section
-    QString key;        // folded name when the line holds a value
-    QString value;      // its value, trimmed and unquoted
-    bool opensSection = false;
-};
+// What one old file may cost.  The largest real ones (backgrounds of tens of
+// thousands of artists) hold some hundred thousand values in a few tens of MB.
+constexpr qint64 cMaxOldFileBytes = 64 * 1024 * 1024;
+constexpr qsizetype cMaxOldFileEntries = 2'000'000; // sections and values
 
 struct TIniSection {
-    QString name;                  // as written
+    QString name;                   // as written
     QHash<QString, QString> values; // folded key -> value; the first of a key wins
 };
 
+// A parsed file: only the sections and values are kept, no line text.
 struct TIniData {
-    // The file's encoding, kept for writing it back; none for Latin-1.
-    std::optional<QStringConverter::Encoding> codec = QStringConverter::System;
-    QByteArray bom;
-    QList<TIniLine> lines;
+    bool refused = false; // beyond the bounds: read as empty and never rewritten
     QList<TIniSection> sections;
     QHash<QString, qsizetype> sectionIndex; // folded name -> first section of that name
 };
@@ -44,7 +42,7 @@ struct TStamp {
 
 struct TCacheEntry {
     TStamp stamp;
-    std::shared_ptr<const TIniData> data;
+    std::shared_ptr<const TIniData> data; // empty data for a file that was not read
 };
 
 QHash<QString, TCacheEntry> &cache()
@@ -60,7 +58,8 @@ QString folded(const QString &name)
 
 bool isBlank(QChar c)
 {
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r');
+    // A byte-order mark at the start of a later line counts as blank too.
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QChar(0xFEFF);
 }
 
 QString unquoted(const QString &value)
@@ -73,102 +72,178 @@ QString unquoted(const QString &value)
     return value;
 }
 
-QString decode(const QByteArray &bytes, TIniData &data)
+// Windows-1252; its five undefined bytes keep their Latin-1 meaning.
+QString windows1252(QByteArrayView bytes)
 {
-    const auto startsWith = [&bytes](std::initializer_list<unsigned char> mark) {
-        if (bytes.size() < qsizetype(mark.size()))
-            return false;
-        qsizetype i = 0;
-        for (const unsigned char c : mark)
-            if (static_cast<unsigned char>(bytes.at(i++)) != c)
-                return false;
-        return true;
+    static constexpr char16_t high[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
     };
-    const auto take = [&](qsizetype bomSize, QStringConverter::Encoding codec) {
-        data.codec = codec;
-        data.bom = bytes.left(bomSize);
-        QStringDecoder decoder(codec, QStringConverter::Flag::Stateless);
-        return QString(decoder(bytes.mid(bomSize)));
-    };
-    if (startsWith({0xFF, 0xFE}))
-        return take(2, QStringConverter::Utf16LE);
-    if (startsWith({0xFE, 0xFF}))
-        return take(2, QStringConverter::Utf16BE);
-    if (startsWith({0xEF, 0xBB, 0xBF}))
-        return take(3, QStringConverter::Utf8);
-    QStringDecoder system(QStringConverter::System, QStringConverter::Flag::Stateless);
-    QString text = system(bytes);
-    if (!system.hasError()) {
-        data.codec = QStringConverter::System;
-        return text;
+    QString text(bytes.size(), Qt::Uninitialized);
+    QChar *out = text.data();
+    for (const char c : bytes) {
+        const uchar byte = uchar(c);
+        *out++ = QChar(byte >= 0x80 && byte < 0xA0 ? high[byte - 0x80] : char16_t(byte));
     }
-    data.codec = std::nullopt;
-    return QString::fromLatin1(bytes);
+    return text;
 }
 
-QByteArray encode(const QString &text, const TIniData &data)
+// A line of an 8-bit file.  Each line decides for itself, so one odd byte
+// changes nothing but its own line: UTF-8 when the line is valid UTF-8 (files
+// written by newer tools), otherwise the 8-bit code page the old versions
+// wrote in: the system's ANSI code page on Windows, where the old versions ran
+// and wrote them, and Windows-1252 elsewhere.
+QString eightBitLine(QByteArrayView bytes)
 {
-    if (!data.codec)
-        return data.bom + text.toLatin1();
-    QStringEncoder encoder(*data.codec, QStringConverter::Flag::Stateless);
-    return data.bom + QByteArray(encoder(text));
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; }))
+        return QString::fromLatin1(bytes);
+    QStringDecoder utf8(QStringConverter::Utf8,
+                        QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    QString text = utf8(bytes);
+    if (!utf8.hasError())
+        return text;
+#ifdef Q_OS_WIN
+    QStringDecoder ansi(QStringConverter::System, QStringConverter::Flag::Stateless);
+    text = ansi(bytes);
+    if (!ansi.hasError())
+        return text;
+#endif
+    return windows1252(bytes);
 }
 
-// One line without its line end: a section header, a value, or nothing that
-// counts (blank, comment, text without "=").
-void parseLine(TIniLine &line)
+// The lines of a file's bytes: UTF-16 after a byte-order mark of either
+// order, 8-bit (with or without a UTF-8 mark) otherwise.  Each line is handed
+// out as its byte range, line end included, and its text without the line
+// end, so that a rewrite can keep every byte of the lines it does not remove.
+class TLineReader
 {
-    QString text = line.raw;
-    while (!text.isEmpty() && (text.back() == QLatin1Char('\n') || isBlank(text.back())))
-        text.chop(1);
+public:
+    explicit TLineReader(const QByteArray &bytes)
+        : m_bytes(bytes)
+    {
+        if (bytes.startsWith("\xFF\xFE"))
+            m_form = TForm::Utf16LE, m_markSize = 2;
+        else if (bytes.startsWith("\xFE\xFF"))
+            m_form = TForm::Utf16BE, m_markSize = 2;
+        else if (bytes.startsWith("\xEF\xBB\xBF"))
+            m_markSize = 3;
+        m_position = m_markSize;
+    }
+
+    QByteArrayView Mark() const { return QByteArrayView(m_bytes).first(m_markSize); }
+    // Whether `other` bytes would be read in the same form (8-bit or UTF-16 of
+    // the same order).
+    bool SameForm(const QByteArray &other) const { return TLineReader(other).m_form == m_form; }
+
+    bool Next(qsizetype &start, qsizetype &end, QString &text)
+    {
+        start = m_position;
+        if (start >= m_bytes.size())
+            return false;
+        if (m_form == TForm::EightBit) {
+            const qsizetype newline = m_bytes.indexOf('\n', start);
+            end = newline < 0 ? m_bytes.size() : newline + 1;
+            text = eightBitLine(QByteArrayView(m_bytes).sliced(start, end - start - (newline < 0 ? 0 : 1)));
+        } else {
+            const bool little = m_form == TForm::Utf16LE;
+            text.clear();
+            end = start;
+            bool newline = false;
+            while (!newline && end + 1 < m_bytes.size()) {
+                const uchar first = uchar(m_bytes.at(end));
+                const uchar second = uchar(m_bytes.at(end + 1));
+                end += 2;
+                const char16_t unit = little ? char16_t(first | second << 8) : char16_t(first << 8 | second);
+                newline = unit == u'\n';
+                if (!newline)
+                    text += QChar(unit);
+            }
+            if (!newline && end + 1 == m_bytes.size())
+                ++end; // an odd last byte belongs to the last line; it is no character
+        }
+        m_position = end;
+        return true;
+    }
+
+private:
+    enum class TForm { EightBit, Utf16LE, Utf16BE };
+
+    const QByteArray &m_bytes;
+    TForm m_form = TForm::EightBit;
+    qsizetype m_markSize = 0;
+    qsizetype m_position = 0;
+};
+
+// What a line carries: a section header, a value, or nothing that counts
+// (blank, comment, text without "=").
+struct TIniLine {
+    enum { None, Section, Value } kind = None;
+    QString name;  // the section's name as written (sections only)
+    QString key;   // folded section name, or folded key
+    QString value; // trimmed and unquoted (values only)
+};
+
+TIniLine parseLine(const QString &line)
+{
+    TIniLine result;
     qsizetype start = 0;
-    while (start < text.size() && isBlank(text.at(start)))
+    qsizetype end = line.size();
+    while (start < end && isBlank(line.at(start)))
         ++start;
-    text = text.mid(start);
+    while (end > start && isBlank(line.at(end - 1)))
+        --end;
+    const QStringView text = QStringView(line).sliced(start, end - start);
     if (text.isEmpty() || text.front() == QLatin1Char(';'))
-        return;
+        return result;
     if (text.front() == QLatin1Char('[')) {
         const qsizetype close = text.lastIndexOf(QLatin1Char(']'));
         if (close > 0) {
-            line.opensSection = true;
-            line.section = folded(text.mid(1, close - 1));
-            return;
+            result.kind = TIniLine::Section;
+            result.name = text.sliced(1, close - 1).trimmed().toString();
+            result.key = result.name.toCaseFolded();
+            return result;
         }
     }
     const qsizetype equals = text.indexOf(QLatin1Char('='));
     if (equals <= 0)
-        return;
-    line.key = folded(text.left(equals));
-    line.value = unquoted(text.mid(equals + 1).trimmed());
+        return result;
+    result.kind = TIniLine::Value;
+    result.key = folded(text.first(equals).toString());
+    result.value = unquoted(text.sliced(equals + 1).trimmed().toString());
+    return result;
 }
 
-std::shared_ptr<TIniData> parse(const QByteArray &bytes)
+// A file with more sections and values than an old file may hold comes back
+// refused (logged).
+std::shared_ptr<const TIniData> parse(const QString &fileName, const QByteArray &bytes)
 {
     auto data = std::make_shared<TIniData>();
-    const QString text = decode(bytes, *data);
+    TLineReader lines(bytes);
     qsizetype start = 0;
+    qsizetype end = 0;
+    QString text;
+    qsizetype entries = 0;
     qsizetype current = -1; // index into sections, which grows while reading
-    while (start < text.size()) {
-        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
-        end = end < 0 ? text.size() : end + 1;
-        TIniLine line;
-        line.raw = text.mid(start, end - start);
-        start = end;
-        parseLine(line);
-        if (line.opensSection) {
-            TIniSection section;
-            const QString header = line.raw.trimmed();
-            section.name = header.mid(1, header.lastIndexOf(QLatin1Char(']')) - 1).trimmed();
-            data->sections.append(section);
+    while (lines.Next(start, end, text)) {
+        TIniLine line = parseLine(text);
+        if (line.kind == TIniLine::None || (line.kind == TIniLine::Value && current < 0))
+            continue;
+        if (++entries > cMaxOldFileEntries) {
+            WriteLog(3, QStringLiteral("Old data file ") + fileName
+                            + QStringLiteral(" not read: more than %1 sections and values.").arg(cMaxOldFileEntries));
+            return std::make_shared<const TIniData>(TIniData{.refused = true});
+        }
+        if (line.kind == TIniLine::Section) {
+            data->sections.append(TIniSection{line.name, {}});
             current = data->sections.size() - 1;
-            if (!data->sectionIndex.contains(line.section))
-                data->sectionIndex.insert(line.section, data->sections.size() - 1);
-        } else if (!line.key.isEmpty() && current >= 0) {
+            if (!data->sectionIndex.contains(line.key))
+                data->sectionIndex.insert(line.key, current);
+        } else {
             QHash<QString, QString> &values = data->sections[current].values;
             if (!values.contains(line.key))
-                values.insert(line.key, line.value);
+                values.insert(line.key, std::move(line.value));
         }
-        data->lines.append(std::move(line));
     }
     return data;
 }
@@ -181,7 +256,8 @@ std::optional<TStamp> stampOf(const QString &fileName)
     return TStamp{info.lastModified(), info.metadataChangeTime(), info.size()};
 }
 
-// The parsed file; nullptr when it does not exist or cannot be read.
+// The parsed file; nullptr when it does not exist or cannot be read.  A file
+// beyond the bounds is remembered as refused, so that it is logged once.
 std::shared_ptr<const TIniData> load(const QString &fileName)
 {
     const std::optional<TStamp> stamp = stampOf(fileName);
@@ -192,12 +268,19 @@ std::shared_ptr<const TIniData> load(const QString &fileName)
     const auto found = cache().constFind(fileName);
     if (found != cache().constEnd() && found->stamp == *stamp)
         return found->data;
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        cache().remove(fileName);
-        return nullptr;
+    std::shared_ptr<const TIniData> data;
+    if (stamp->size > cMaxOldFileBytes) {
+        WriteLog(3, QStringLiteral("Old data file ") + fileName
+                        + QStringLiteral(" not read: %1 bytes, more than %2.").arg(stamp->size).arg(cMaxOldFileBytes));
+        data = std::make_shared<const TIniData>(TIniData{.refused = true});
+    } else {
+        QFile file(fileName);
+        if (!file.open(QIODevice::ReadOnly)) {
+            cache().remove(fileName);
+            return nullptr;
+        }
+        data = parse(fileName, file.read(std::min(file.size(), cMaxOldFileBytes)));
     }
-    std::shared_ptr<const TIniData> data = parse(file.readAll());
     cache().insert(fileName, TCacheEntry{*stamp, data});
     return data;
 }
@@ -227,35 +310,54 @@ std::optional<int> toInteger(QString text)
     return ok ? std::optional<int>(value) : std::nullopt;
 }
 
-// Writes the file back without the lines `drop` selects, in its own encoding.
+// Writes the file back without the lines `drop` selects.  The removed lines'
+// bytes are cut out of the file's bytes; every other byte stays as it was,
+// whatever its encoding or its faults.
 template <typename Predicate>
 bool rewrite(const QString &fileName, Predicate drop)
 {
     const std::shared_ptr<const TIniData> data = load(fileName);
-    if (!data)
+    if (!data || data->refused)
         return false;
-    QString text;
+    QFile original(fileName);
+    if (!original.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = original.read(std::min(original.size(), cMaxOldFileBytes));
+    original.close();
+    TLineReader lines(bytes);
+    QByteArray kept(lines.Mark().toByteArray());
+    kept.reserve(bytes.size());
     bool removed = false;
     QString section; // folded name of the section the line belongs to
     bool inSection = false;
-    for (const TIniLine &line : data->lines) {
-        if (line.opensSection) {
-            section = line.section;
+    qsizetype start = 0;
+    qsizetype end = 0;
+    QString text;
+    while (lines.Next(start, end, text)) {
+        const TIniLine line = parseLine(text);
+        if (line.kind == TIniLine::Section) {
+            section = line.key;
             inSection = true;
         }
         if (drop(line, inSection, section)) {
             removed = true;
             continue;
         }
-        text += line.raw;
+        kept += QByteArrayView(bytes).sliced(start, end - start);
     }
     if (!removed)
         return false;
+    // Without its first lines an 8-bit file could begin with bytes that read
+    // as a UTF-16 byte-order mark, and every line would then read otherwise.
+    if (!lines.SameForm(kept)) {
+        WriteLog(3, QStringLiteral("Old data file ") + fileName
+                        + QStringLiteral(" not rewritten: what is left would begin with a byte-order mark."));
+        return false;
+    }
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    const QByteArray bytes = encode(text, *data);
-    if (file.write(bytes) != bytes.size() || !file.commit())
+    if (file.write(kept) != kept.size() || !file.commit())
         return false;
     cache().remove(fileName);
     return true;
@@ -325,6 +427,6 @@ bool TIniFile::DeleteKey(const QString &section, const QString &key)
     const QString name = folded(section);
     const QString keyName = folded(key);
     return rewrite(m_fileName, [&](const TIniLine &line, bool inSection, const QString &current) {
-        return inSection && current == name && !line.opensSection && line.key == keyName;
+        return inSection && current == name && line.kind == TIniLine::Value && line.key == keyName;
     });
 }

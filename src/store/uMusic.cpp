@@ -47,6 +47,16 @@ bool downloadOf(const QString &text, bool Default)
 
 } // namespace
 
+QString OldMIDFile(TGetDB Kind)
+{
+    return OldDataFile(storeOf(Kind).idFile);
+}
+
+QString OldBackgroundFile(TGetDB Kind)
+{
+    return OldDataFile(storeOf(Kind).backgroundFile);
+}
+
 QString GetMID(const QString &Name, const QString &Default, TGetDB Kind)
 {
     const TMusicStore &store = storeOf(Kind);

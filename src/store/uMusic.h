@@ -22,6 +22,12 @@ void SetDownload(const QString &Name, bool Value, TGetDB Kind);
 bool HasBackground(const QString &Name, const QString &Picture, TGetDB Kind);
 void AddBackground(const QString &Name, const QString &Picture, TGetDB Kind);
 
+// The old ".dat" files of artists (gdbMusic) or albums (any other kind):
+// their ids (".martistid.dat", ".malbumid.dat") and their backgrounds
+// (".martistbg.dat", ".malbumbg.dat") beside the executable.
+QString OldMIDFile(TGetDB Kind);
+QString OldBackgroundFile(TGetDB Kind);
+
 // Deletes the picture files of one artist or album (after its id changed).
 void DeleteMusicPictures(const TDBData &Item, TGetDB Kind);
 

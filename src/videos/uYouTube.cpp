@@ -6,22 +6,17 @@
 #include "app/uTrees.h"
 #include "common/uConst.h"
 #include "common/uLogging.h"
+#include "common/uRunProgram.h"
 #include "common/uTools.h"
 #include "config/uSettings.h"
 #include "platform/uCommandLine.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
-#include <memory>
 
 namespace {
 
@@ -126,60 +121,6 @@ QString downloaderReference(const QString &videoRef)
 // (Windows' STILL_ACTIVE).
 constexpr int cStillActive = 259;
 
-struct TProgramEnd {
-    bool started = true;
-    QString startError;
-    int exitCode = cStillActive;
-};
-
-// Starts `program` and waits for its end while events run.  The wait also
-// ends when the application closes and, if a job was running when it began,
-// when Stop clears ProcessRun: the program is then left running (its process
-// object goes when it ends).
-TProgramEnd runAndWait(const QString &program, const QStringList &arguments)
-{
-    auto process = std::make_unique<QProcess>();
-    process->setProgram(program);
-    process->setArguments(arguments);
-    // Started hidden: nothing to read from us, nothing we keep of its output.
-    process->setStandardInputFile(QProcess::nullDevice());
-    process->setStandardOutputFile(QProcess::nullDevice());
-    process->setStandardErrorFile(QProcess::nullDevice());
-
-    TProgramEnd end;
-    {
-        QEventLoop loop;
-        QObject::connect(process.get(), &QProcess::finished, &loop, &QEventLoop::quit);
-        QObject::connect(process.get(), &QProcess::errorOccurred, &loop, [&loop](QProcess::ProcessError error) {
-            if (error == QProcess::FailedToStart)
-                loop.quit();
-        });
-        QTimer stopCheck;
-        if (ProcessRun) {
-            QObject::connect(&stopCheck, &QTimer::timeout, &loop, [&loop] {
-                if (!ProcessRun)
-                    loop.quit();
-            });
-            stopCheck.start(50);
-        }
-        process->start();
-        if (process->state() != QProcess::NotRunning && !QCoreApplication::closingDown())
-            loop.exec();
-    }
-
-    if (process->error() == QProcess::FailedToStart) {
-        end.started = false;
-        end.startError = process->errorString();
-    } else if (process->state() != QProcess::NotRunning) {
-        QProcess *left = process.release();
-        QObject::disconnect(left, nullptr, nullptr, nullptr);
-        QObject::connect(left, &QProcess::finished, left, &QObject::deleteLater);
-    } else {
-        end.exitCode = process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
-    }
-    return end;
-}
-
 // The file present for a target: the last one matching it, any extension
 // where the downloader chooses it.  The video's cover has the same name with
 // ".jpg"; it is not the video (a deleted video would otherwise count as
@@ -195,10 +136,10 @@ QString presentFile(const QString &target)
     return QString();
 }
 
-QString elapsedText(const QElapsedTimer &timer)
+QString elapsedText(qint64 ms)
 {
     constexpr qint64 day = 24 * 3600 * 1000;
-    return LongTimeText(QTime::fromMSecsSinceStartOfDay(int(timer.elapsed() % day)));
+    return LongTimeText(QTime::fromMSecsSinceStartOfDay(int(ms % day)));
 }
 
 } // namespace
@@ -375,14 +316,17 @@ bool RunDownloader(TGetDB mediaKind, const QString &videoRef, const QString &art
         return failed(QStringLiteral("  Youtube: ") + YoutubeProgram + QStringLiteral(" not found."), 3);
 
     WriteLog(4, QStringLiteral("  Youtube: Execute ") + YoutubeProgram + QLatin1Char(' ') + parameterLine);
-    QElapsedTimer timer;
-    timer.start();
-    const TProgramEnd end = runAndWait(program, arguments);
-    if (!end.started)
-        return failed(QStringLiteral("  Youtube: Execution failed: ") + end.startError);
-    if (end.exitCode != 0)
-        return failed(QStringLiteral("  Youtube: Execution completed with error: ") + QString::number(end.exitCode));
-    WriteLog(4, QStringLiteral("  Youtube: Execution completed successfully. [") + elapsedText(timer) + QLatin1Char(']'));
+    const TProgramRun end = RunProgram(program, arguments, TStopRule::EndOnStop);
+    if (end.end == TProgramRun::TEnd::NotStarted)
+        return failed(QStringLiteral("  Youtube: Execution failed: ") + end.errorText);
+    // A wait ended by Stop or by the application closing reads the code of a
+    // program still running; a crash has no code of its own.
+    const int exitCode = end.end == TProgramRun::TEnd::Exited    ? end.exitCode
+                         : end.end == TProgramRun::TEnd::Abandoned ? cStillActive
+                                                                   : -1;
+    if (exitCode != 0)
+        return failed(QStringLiteral("  Youtube: Execution completed with error: ") + QString::number(exitCode));
+    WriteLog(4, QStringLiteral("  Youtube: Execution completed successfully. [") + elapsedText(end.elapsedMs) + QLatin1Char(']'));
     if (selfUpdate)
         return false;
 

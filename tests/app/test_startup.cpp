@@ -8,9 +8,11 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSysInfo>
 #include <QThread>
 
 #include <csignal>
+#include <sqlite3.h>
 
 using namespace QuorTest;
 
@@ -235,6 +237,34 @@ TEST_F(StartupTest, BannerLineOpensTheLog)
         R"(^# \d\d-\d\d-\d{4} \d\d:\d\d:\d\d\.\d{3} Quor Tools :: 1\.0 build \d+ \S+ \[M-O\] \d{4}-\d\d-\d\d \d\d:\d\d:\d\d GMT$)"));
     EXPECT_TRUE(banner.match(lines[1]).hasMatch()) << qPrintable(lines[1]);
     EXPECT_TRUE(lines.last().endsWith(QStringLiteral("Log ended...")));
+}
+
+TEST_F(StartupTest, TheEnvironmentReportFollowsTheBanner)
+{
+    ASSERT_EQ(Run(m_program, {QStringLiteral("/auto")}).exitCode, 0);
+    const QStringList lines = LogLines(LogOf(m_program));
+    ASSERT_GE(lines.size(), 7);
+    // marker, blank, 23 characters of time, blank
+    auto textOf = [&lines](int i) { return lines[i].mid(26); };
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("I ")));
+    EXPECT_TRUE(textOf(2).startsWith(QStringLiteral("- OS Name:               "))) << qPrintable(lines[2]);
+    if (QSysInfo::currentCpuArchitecture() == QLatin1String("x86_64"))
+        EXPECT_TRUE(textOf(2).endsWith(QStringLiteral(" x64"))) << qPrintable(lines[2]);
+    const QString kernel = QString::fromLatin1(ReadFile(QStringLiteral("/proc/sys/kernel/osrelease"))).trimmed();
+    EXPECT_EQ(textOf(3), QStringLiteral("- OS Version:            ") + kernel);
+    EXPECT_TRUE(textOf(4).startsWith(QStringLiteral("- OS Codename:           ")));
+
+    // every line up to the SQLite line belongs to the report; the database follows it
+    const QString sqlite = QStringLiteral("- SQLite Version:        ") + QString::fromLatin1(sqlite3_libversion());
+    int last = 2;
+    while (last < lines.size() && textOf(last) != sqlite) {
+        EXPECT_TRUE(textOf(last).startsWith(QStringLiteral("- "))) << qPrintable(lines[last]);
+        ++last;
+    }
+    ASSERT_LT(last + 1, lines.size()) << "no SQLite line";
+    EXPECT_TRUE(lines[last + 1].endsWith(QStringLiteral("# QuorTools DB initialized.")));
+    for (const char *label : {"- Last Boot Time:        ", "- System Up Time:        "})
+        EXPECT_EQ(lines.mid(2, last - 1).filter(QString::fromLatin1(label)).size(), 1) << label;
 }
 
 TEST_F(StartupTest, TheLocalDatabaseIsCreatedThenCheckedAndABadOneDoesNotStopTheStart)

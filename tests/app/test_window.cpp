@@ -65,14 +65,7 @@ protected:
     }
 
     // The window as the program creates it, shown.
-    std::unique_ptr<TfrmMain> Create()
-    {
-        auto window = std::make_unique<TfrmMain>();
-        window->resize(1000, 600);
-        window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        return window;
-    }
+    std::unique_ptr<TfrmMain> Create() { return ShowMainWindow(); }
 
     static void SwitchEverythingOn()
     {
@@ -467,6 +460,7 @@ TEST_F(WindowTest, StopEndsAJobAtItsNextItemAndTheCommandsComeBack)
         ProcessBusy = ProcessRun = true;
         commandsOffDuringJob = !window->actDB->isEnabled() && !window->actPreview->isEnabled()
                                && !window->actMID->isEnabled() && !window->actSetTMDBID->isEnabled()
+                               && !window->actSettings->isEnabled() && !window->actEditMusic->isEnabled()
                                && window->actStop->isVisible() && stopButton->isVisible()
                                && TaskbarProgress().state == tbpsIndeterminate;
         for (int row = 0; row < list.Count(); ++row) {
@@ -486,11 +480,11 @@ TEST_F(WindowTest, StopEndsAJobAtItsNextItemAndTheCommandsComeBack)
     EXPECT_EQ(stateAfterStop, tbpsError);
     EXPECT_EQ(TaskbarProgress().state, tbpsNone);
     EXPECT_FALSE(window->actStop->isVisible());
-    for (QAction *action : {window->actDB, window->actPreview, window->actMID, window->actSetTMDBID, window->actYouTubeDownload})
+    for (QAction *action : {window->actDB, window->actPreview, window->actMID, window->actSetTMDBID, window->actYouTubeDownload,
+                            window->actSettings, window->actEditMusic})
         EXPECT_TRUE(action->isEnabled()) << qPrintable(action->text());
     // Commands whose jobs are not part of this version stay disabled after a frame.
-    for (QAction *action : {window->actDownload, window->actUpdate, window->actClear, window->actSettings,
-                            window->actEditMusic, window->actSUpdate})
+    for (QAction *action : {window->actDownload, window->actUpdate, window->actClear, window->actSUpdate})
         EXPECT_FALSE(action->isEnabled()) << qPrintable(action->text());
 }
 
@@ -521,11 +515,9 @@ TEST_F(WindowTest, LaterCommandsShowTheirCaptionsAndHintsDisabled)
     SwitchEverythingOn();
     const auto window = Create();
     const std::vector<std::tuple<QAction *, const char *, const char *>> cases = {
-        {window->actSettings, "Settings", "Change application settings"},
         {window->actDownload, "Download", "Download pictures from fanart.tv"},
         {window->actUpdate, "Update", "Download missing pictures from fanart.tv"},
         {window->actClear, "Clear", "Clear unused pictures"},
-        {window->actEditMusic, "Edit Music", "Edit local music database"},
         {window->actSUpdate, "Update Fanart.tv picture", "Download Fanart.tv pictures..."},
     };
     for (const auto &[action, caption, hint] : cases) {

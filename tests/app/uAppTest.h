@@ -1,9 +1,14 @@
 #pragma once
 // A private test folder with the log file on at its most detailed level, for
 // tests that check what the window and its helpers write.
+#include "app/uMain.h"
 #include "common/uLogging.h"
 #include "platform/uPlatform.h"
 #include "support/uTestEnv.h"
+
+#include <QTest>
+
+#include <memory>
 
 namespace QuorTest {
 
@@ -21,6 +26,16 @@ protected:
 
     // The log file's lines, "Log started..." first.
     QStringList FileLines() const { return LogLines(ProgramFolder() + QStringLiteral("/QuorTools.log")); }
+
+    // The main window as the program creates it, shown.
+    static std::unique_ptr<TfrmMain> ShowMainWindow()
+    {
+        auto window = std::make_unique<TfrmMain>();
+        window->resize(1000, 600);
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        return window;
+    }
 };
 
 } // namespace QuorTest

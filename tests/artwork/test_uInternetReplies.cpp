@@ -4,11 +4,17 @@
 
 #include "common/uTools.h"
 #include "config/uSettings.h"
+#include "fixturelib/uFixturePicks.h"
+#include "fixturelib/uHostileReplies.h"
 
 #include <QRandomGenerator>
+#include <QHash>
 #include <QSet>
 
+#include <functional>
+
 using namespace QuorTest;
+using namespace QuorFixture;
 
 namespace {
 
@@ -255,6 +261,19 @@ TEST_P(ListArtURLsTest, ListsAddressesWithIds)
 INSTANTIATE_TEST_SUITE_P(Cases, ListArtURLsTest, ::testing::ValuesIn(kListCases),
                          [](const ::testing::TestParamInfo<TListCase> &info) { return std::string(info.param.situation); });
 
+TEST_F(RepliesTest, EveryRecordedPickFromTheRealRepliesStaysTheSame)
+{
+    const QList<QuorFixture::TRecordedPick> picks = QuorFixture::RecordedPicks();
+    ASSERT_GT(picks.size(), 1000);
+    QHash<QString, QString> replies;
+    for (const QuorFixture::TRecordedPick &pick : picks) {
+        if (!replies.contains(pick.replyFile))
+            replies.insert(pick.replyFile, QuorFixture::RecordedReply(pick.replyFile));
+        EXPECT_EQ(QuorFixture::ReplayPick(pick, replies.value(pick.replyFile)), pick.expected)
+            << "line " << pick.line << ": " << qPrintable(pick.what);
+    }
+}
+
 TEST_F(RepliesTest, ListSkipsZeroFolderAddresses)
 {
     const QString reply = Entries("artistbackground", {R"({"id":"7","url":"http://h/music/0/bg/a.jpg","likes":"0"})",
@@ -389,5 +408,108 @@ TEST_F(RepliesTest, ExtractionLogLinesAndEmptyReplies)
         EXPECT_TRUE(FirstMusicBrainzID(reply, TMBIDSource::MusicBrainz).isEmpty());
     }
 }
+
+// Replies built to make the patterns backtrack, or larger than anything real.
+// Each row is an input that once froze the extraction, lost a good entry, or
+// marks a bound.  The large ones are built here, never stored.
+
+// The good disc entry with a field "x" in front that brings it to exactly
+// `length` characters and `quotes` double quotes.
+QString PaddedDisc(qsizetype length, qsizetype quotes)
+{
+    const QString head = QStringLiteral("{\"x\":\"");
+    const QString tail = QStringLiteral("\",");
+    const qsizetype extraQuotes = quotes - cGoodDisc.count(QLatin1Char('"')) - 4;
+    const QString rest = cGoodDisc.mid(1); // without its "{"
+    const qsizetype letters = length - head.size() - extraQuotes - tail.size() - rest.size();
+    return head + QString(extraQuotes, QLatin1Char('"')) + QString(letters, QLatin1Char('p')) + tail + rest;
+}
+
+QString Background(const QString &reply)
+{
+    TArtQuery query = Query("showbackground", "", "de");
+    return ListArtURLs(query, reply, -1).join(QLatin1Char(' '));
+}
+
+QString Disc1(const QString &reply)
+{
+    TArtQuery query = Query("cdart", "", "", TLanguageRule::Free);
+    query.number = 1;
+    query.numberKey = QStringLiteral("disc");
+    return PickArtURL(query, reply);
+}
+
+QString Disc1WithoutTime(const QString &reply)
+{
+    TArtQuery query = Query("cdart", "", "", TLanguageRule::Free);
+    query.number = 1;
+    query.numberKey = QStringLiteral("disc");
+    query.searchBudgetMs = 0;
+    return PickArtURL(query, reply);
+}
+
+struct THostileCase {
+    const char *situation;
+    std::function<QString()> reply;
+    QString (*extract)(const QString &);
+    const char *expected;
+    const char *expectedLog; // an error line that must be written; "": none
+};
+
+const THostileCase kHostileCases[] = {
+    {"AMegabyteOfQuoteFilledBackgroundsBeforeAGoodOne",
+     [] { return ArtReply("showbackground", QuoteFilledEntries(365, 1 << 20) + cGoodBackground); }, Background,
+     "http://good/bg.jpg=9", "showbackground entries skipped: longer than 2048 characters or more than 32 quotes."},
+    {"AMegabyteOfQuoteFilledDiscsBeforeAGoodOne",
+     [] { return ArtReply("cdart", QuoteFilledEntries(365, 1 << 20) + cGoodDisc); }, Disc1, "http://good/cd1.png",
+     "cdart entries skipped"},
+    {"OneBackgroundWith391QuotesNoLongerHidesTheNext",
+     [] { return ArtReply("showbackground", QuoteFilledEntries(391, 1) + cGoodBackground); }, Background,
+     "http://good/bg.jpg=9", "- 1 showbackground entries skipped"},
+    {"OneDiscWith4457QuotesNoLongerHidesTheNext",
+     [] { return ArtReply("cdart", QuoteFilledEntries(4457, 1) + cGoodDisc); }, Disc1, "http://good/cd1.png",
+     "- 1 cdart entries skipped"},
+    {"AnEntryAtBothBoundsIsSearched", [] { return ArtReply("cdart", PaddedDisc(cMaxArtEntryLength, cMaxArtEntryQuotes)); },
+     Disc1, "http://good/cd1.png", ""},
+    {"AnEntryOneCharacterLongerIsSkipped",
+     [] { return ArtReply("cdart", PaddedDisc(cMaxArtEntryLength + 1, cMaxArtEntryQuotes)); }, Disc1, "",
+     "- 1 cdart entries skipped"},
+    {"AnEntryWithOneQuoteMoreIsSkipped",
+     [] { return ArtReply("cdart", PaddedDisc(cMaxArtEntryLength, cMaxArtEntryQuotes + 1)); }, Disc1, "",
+     "- 1 cdart entries skipped"},
+    {"AReplyLongerThanTheBoundIsNotSearched",
+     [] { return ArtReply("cdart", cGoodDisc + QLatin1Char(',') + Repeated(QStringLiteral("{}"), cMaxReplyLength)); },
+     Disc1, "", "characters not searched: longer than 4194304."},
+    {"ALookUpReplyLongerThanTheBoundIsNotSearched",
+     [] { return QStringLiteral("{\"id\":86311,") + Repeated(QStringLiteral(" "), cMaxReplyLength) + QLatin1Char('}'); },
+     FirstTMDBID, "", "characters not searched: longer than 4194304."},
+    {"ASearchOutOfTimeStopsAndSaysSo", [] { return ArtReply("cdart", cGoodDisc); }, Disc1WithoutTime, "",
+     "- Search of cdart stopped after "},
+};
+
+void PrintTo(const THostileCase &c, std::ostream *os)
+{
+    *os << c.situation;
+}
+
+class HostileReplyTest : public TWebTest, public ::testing::WithParamInterface<THostileCase>
+{
+};
+
+TEST_P(HostileReplyTest, FindsTheGoodEntriesAndLogsWhatItLeftOut)
+{
+    const THostileCase &c = GetParam();
+    EXPECT_EQ(c.extract(c.reply()), QLatin1String(c.expected));
+    const QStringList errors = LogLinesOfType('E');
+    if (*c.expectedLog == 0) {
+        EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join(QLatin1Char('\n')));
+    } else {
+        ASSERT_EQ(errors.size(), 1) << qPrintable(errors.join(QLatin1Char('\n')));
+        EXPECT_TRUE(errors[0].contains(QLatin1String(c.expectedLog))) << qPrintable(errors[0]);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostileReplyTest, ::testing::ValuesIn(kHostileCases),
+                         [](const ::testing::TestParamInfo<THostileCase> &info) { return std::string(info.param.situation); });
 
 } // namespace

@@ -42,7 +42,16 @@ INSTANTIATE_TEST_SUITE_P(
         SafeNameCase{"tab\there", TSafeMode::FileName, "tab_here"},
         SafeNameCase{"tab\there", TSafeMode::Query, "tab\there"},
         SafeNameCase{"AC/DC & Co", TSafeMode::Query, "AC_DC and Co"},
-        SafeNameCase{"Björk", TSafeMode::FileName, "Björk"}));
+        SafeNameCase{"Björk", TSafeMode::FileName, "Björk"},
+        // never the folder itself or its parent, in either mode
+        SafeNameCase{".", TSafeMode::FileName, "_"},
+        SafeNameCase{".", TSafeMode::Query, "_"},
+        SafeNameCase{" .. ", TSafeMode::FileName, "__"},
+        SafeNameCase{"..!", TSafeMode::Query, "__"},
+        SafeNameCase{"...", TSafeMode::FileName, "___"},
+        SafeNameCase{"..!", TSafeMode::FileName, "..!"},
+        SafeNameCase{"a..", TSafeMode::FileName, "a.."},
+        SafeNameCase{"!", TSafeMode::Query, ""}));
 
 class ToolsTest : public TIsolatedTest
 {

@@ -306,6 +306,20 @@ INSTANTIATE_TEST_SUITE_P(Modes, AutostartTest,
                                            TAutostartCase{2, " /moni"}, TAutostartCase{5, " /moni"}),
                          [](const auto &info) { return "mode" + std::to_string(info.param.mode); });
 
+TEST_F(SettingsTest, AnInstalledCopyIsStartedFromWhereItIsInstalled)
+{
+    // bin/QuorTools with its desktop entry in share/applications: installed,
+    // so its own files live in the data folder, but the entry starts the
+    // program itself
+    WriteFile(Path(QStringLiteral("share/applications/QuorTools.desktop")), "[Desktop Entry]\n");
+    ASSERT_TRUE(Platform::IsInstalledCopy());
+    AutoStart = true;
+    AutoStartMode = 1;
+    ASSERT_TRUE(SaveSettings());
+    EXPECT_EQ(Platform::ReadAutostart(), ProgramFolder() + QStringLiteral("/QuorTools /auto"));
+    EXPECT_EQ(Platform::ProgramFilesFolder(), Path(QStringLiteral("data/zkw Programs/Quor Tools/")));
+}
+
 TEST_F(SettingsTest, AutostartOffWithoutAnEntryStaysWithout)
 {
     AutoStart = false;

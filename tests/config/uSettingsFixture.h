@@ -10,13 +10,18 @@
 #include <memory>
 #include <ostream>
 
-// Readable values in the failure messages of these tests.
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-
 namespace QuorTest {
+
+// Where the disc maker that comes with the program is installed: beside the
+// executable, in `programFolder`.
+inline QString BundledDiscMakerPath(const QString &programFolder)
+{
+#ifdef Q_OS_WIN
+    return programFolder + QStringLiteral("/QuorFakeCD.exe");
+#else
+    return programFolder + QStringLiteral("/QuorFakeCD");
+#endif
+}
 
 class SettingsFixture : public TIsolatedTest
 {

@@ -10,6 +10,9 @@
 #include "library/uReaderTest.h"
 
 #include <QFile>
+#include <QRegularExpression>
+
+#include <functional>
 
 using namespace QuorTest;
 using namespace QuorFixture;
@@ -185,5 +188,123 @@ TEST_F(CatalogTest, MyVideoAddsMoviesTheCatalogLacks)
     EXPECT_EQ(lines[2], QStringLiteral("  Database: ") + mv.Path() + QStringLiteral(" found. Getting data..."));
     EXPECT_FALSE(ProcessBusy);
 }
+
+// Catalogs built to exhaust the reader, or beyond what it keeps; the large
+// ones are made here.  Each row: what is listed and the error line it writes.
+
+QByteArray WithDocType(const QByteArray &internalSubset, const QByteArray &catalog)
+{
+    const qsizetype body = catalog.indexOf("<AntMovieCatalog>");
+    return catalog.left(body) + "<!DOCTYPE AntMovieCatalog [" + internalSubset + "]>\n" + catalog.mid(body);
+}
+
+// Movie 11 of cCases replaced by `movie`.
+QByteArray WithMovie11(const QByteArray &movie)
+{
+    const qsizetype start = cCases.indexOf("<Movie Number=\"11\"");
+    const qsizetype end = cCases.indexOf("</Movie>", start) + 8;
+    return cCases.left(start) + movie + cCases.mid(end);
+}
+
+QByteArray Nested(const QByteArray &name, int levels)
+{
+    return QByteArray("<" + name + ">").repeated(levels) + QByteArray("</" + name + ">").repeated(levels);
+}
+
+struct THostileCatalogCase {
+    const char *situation;
+    std::function<QByteArray()> content;
+    QStringList listed;   // the ids
+    const char *errorLine; // the start of the one error line's text; "": none
+};
+
+const QStringList cAllThree = {QStringLiteral("tt0000007"), QStringLiteral("tt0000008"), QStringLiteral("tt0000011")};
+const QStringList cFirstTwo = {QStringLiteral("tt0000007"), QStringLiteral("tt0000008")};
+
+const THostileCatalogCase kHostileCatalogs[] = {
+    // 600 references to an entity of 4,000 characters: a 2.4 MB title from 5 KB.
+    {"EntitiesThatExpandAreNotRead",
+     [] {
+         return WithDocType("<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+                            "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;\">",
+                            WithMovie11("<Movie Number=\"11\" OriginalTitle=\"" + QByteArray("&d;").repeated(600)
+                                        + "\"><IMDB_Id>tt0000011</IMDB_Id></Movie>"));
+     },
+     {}, "Open "},
+    {"AnUnusedEntityIsRefusedToo", [] { return WithDocType("<!ENTITY x \"y\">", cCases); }, {}, "Open "},
+    {"AParameterEntityIsRefused", [] { return WithDocType("<!ENTITY % p \"y\">", cCases); }, {}, "Open "},
+    {"ADocumentTypeWithoutEntitiesIsRead", [] { return WithDocType("<!ELEMENT AntMovieCatalog ANY>", cCases); },
+     cAllThree, ""},
+    {"DeepNestingInAMovieEndsTheWalk",
+     [] { return WithMovie11("<Movie Number=\"11\"><IMDB_Id>tt0000011</IMDB_Id>" + Nested("Extra", 10000) + "</Movie>"); },
+     cFirstTwo, "Open "},
+    {"DeepNestingInAnIdEndsTheWalk",
+     [] { return WithMovie11("<Movie Number=\"11\"><IMDB_Id>tt" + Nested("b", 10000) + "</IMDB_Id></Movie>"); },
+     cFirstTwo, "Open "},
+    {"DeepNestingAfterTheMoviesEndsTheWalk",
+     [] {
+         QByteArray content = cCases;
+         return content.insert(content.indexOf("</Contents>"), Nested("Group", 10000));
+     },
+     cAllThree, "Open "},
+    {"NestingAsDeepAsRealCatalogsIsRead",
+     [] { return WithMovie11("<Movie Number=\"11\"><IMDB_Id>tt0000011</IMDB_Id>" + Nested("Extra", 59) + "</Movie>"); },
+     cAllThree, ""},
+    {"ATitleOfOverThirtyTwoThousandCharactersSkipsItsMovie",
+     [] {
+         return WithMovie11("<Movie Number=\"11\" OriginalTitle=\"" + QByteArray(32769, 't')
+                            + "\"><IMDB_Id>tt0000011</IMDB_Id></Movie>");
+     },
+     cFirstTwo, "Movie at line 16 skipped: a field is longer than 32768 characters."},
+    {"AStudioTextOfOverThirtyTwoThousandCharactersSkipsItsMovie",
+     [] {
+         return WithMovie11("<Movie Number=\"11\"><IMDB_Id>tt0000011</IMDB_Id><Studio>" + QByteArray(20000, 's')
+                            + "<b>" + QByteArray(20000, 's') + "</b></Studio></Movie>");
+     },
+     cFirstTwo, "Movie at line 16 skipped"},
+    {"ATitleOfThirtyTwoThousandCharactersIsKept",
+     [] {
+         return WithMovie11("<Movie Number=\"11\" OriginalTitle=\"" + QByteArray(32768, 't')
+                            + "\"><IMDB_Id>tt0000011</IMDB_Id></Movie>");
+     },
+     cAllThree, ""},
+};
+
+void PrintTo(const THostileCatalogCase &c, std::ostream *os)
+{
+    *os << c.situation;
+}
+
+class HostileCatalogTest : public CatalogTest, public ::testing::WithParamInterface<THostileCatalogCase>
+{
+};
+
+TEST_P(HostileCatalogTest, ListsWhatIsSoundAndSaysWhatItRefused)
+{
+    const THostileCatalogCase &c = GetParam();
+    MoviesDB = Catalog(c.content());
+    TItemList list;
+    // A walk that ended in an error reports failure, whatever it listed.
+    const bool failed = QLatin1String(c.errorLine).startsWith(QLatin1String("Open "));
+    EXPECT_EQ(LoadCatalogItems(gdbMovies, list), !c.listed.isEmpty() && !failed);
+    QStringList ids;
+    for (int i = 0; i < list.Count(); ++i)
+        ids.append(list.Item(i).ID);
+    EXPECT_EQ(ids, c.listed);
+    for (int i = 0; i < list.Count(); ++i)
+        EXPECT_LE(list.Item(i).Name.size(), 32768);
+    const QStringList errors = Logged().filter(QRegularExpression(QStringLiteral("^E ")));
+    if (*c.errorLine == 0) {
+        EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join(QLatin1Char('\n')));
+    } else {
+        ASSERT_EQ(errors.size(), 1) << qPrintable(errors.join(QLatin1Char('\n')));
+        EXPECT_TRUE(errors[0].startsWith(QStringLiteral("E ") + QLatin1String(c.errorLine))) << qPrintable(errors[0]);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostileCatalogTest, ::testing::ValuesIn(kHostileCatalogs),
+                         [](const ::testing::TestParamInfo<THostileCatalogCase> &info) {
+                             return std::string(info.param.situation);
+                         });
 
 } // namespace

@@ -30,11 +30,30 @@ TEST(CommandLineTest, SplitsByTheWindowsRules)
         {R"(C:\Videos\x.avi d\\e)", {"C:\\Videos\\x.avi", "d\\\\e"}}, // backslashes before anything else
         {R"("C:\Videos\\" -w)", {"C:\\Videos\\", "-w"}},
         {R"(-o "unclosed to the end)", {"-o", "unclosed to the end"}},
+        {"\"a; b & $(c) `d` | e > f\"", {"a; b & $(c) `d` | e > f"}}, // no shell: text
+        {"\"a\nb\" c", {"a\nb", "c"}},                                 // line breaks separate nothing
         {"", {}},
         {"   ", {}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(Platform::SplitCommandLine(QString::fromUtf8(c.line)), c.arguments) << c.line;
+}
+
+TEST(CommandLineTest, EscapesEveryCharacterCmdReads)
+{
+    struct Case {
+        const char *line;
+        const char *escaped;
+    };
+    const QList<Case> cases = {
+        {R"("C:\Tools\fake.cmd" "a b")", R"(^"C:\Tools\fake.cmd^" ^"a b^")"},
+        {"x & del y | z > w < v", "x ^& del y ^| z ^> w ^< v"},
+        {"%PATH% !x! ^ (a)", "^%PATH^% ^!x^! ^^ ^(a^)"},
+        {"a\r\nb\nc", "a  b c"}, // a line break would end the command and start another
+        {"plain text 123", "plain text 123"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Platform::EscapeForCmd(QString::fromUtf8(c.line)), QString::fromUtf8(c.escaped)) << c.line;
 }
 
 class FindProgramTest : public TIsolatedTest

@@ -53,6 +53,17 @@ TEST_F(PlatformTest, ProgramFilesLiveBesideTheExecutableWhenItsFolderIsWritable)
     EXPECT_TRUE(QDir(Path(QStringLiteral("data/zkw Programs/Quor Tools"))).exists());
 }
 
+TEST_F(PlatformTest, AnInstalledCopyNeverWritesBesideItself)
+{
+    // bin/ is writable here, as /usr/bin is for root and ~/.local/bin for its user
+    ASSERT_TRUE(QFileInfo(ProgramFolder()).isWritable());
+    EXPECT_FALSE(Platform::IsInstalledCopy());
+    WriteFile(Path(QStringLiteral("share/applications/QuorTools.desktop")), "[Desktop Entry]\n");
+    EXPECT_TRUE(Platform::IsInstalledCopy());
+    EXPECT_EQ(Platform::ProgramFilePath(QStringLiteral(".db3")),
+              Path(QStringLiteral("data/zkw Programs/Quor Tools/QuorTools.db3")));
+}
+
 TEST_F(PlatformTest, SettingsFileIsOwnerOnly)
 {
     auto settings = Platform::OpenSettings();

@@ -10,12 +10,6 @@
 
 #include <unistd.h>
 
-// Readable values in the failure messages of these tests.
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-
 using namespace QuorTest;
 
 namespace {

@@ -2,10 +2,16 @@
 #include "store/uIniFile.h"
 #include "uStoreTest.h"
 
+#include "common/uLogging.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringEncoder>
+
+#include <functional>
+
+#include <malloc.h>
 
 using namespace QuorTest;
 
@@ -176,6 +182,140 @@ TEST_F(IniFileTest, AChangedFileIsReadAgain)
     EXPECT_EQ(ini.ReadString(QStringLiteral("a"), QStringLiteral("v"), QString()), QStringLiteral("three"));
     ASSERT_TRUE(QFile::remove(File()));
     EXPECT_EQ(ini.ReadString(QStringLiteral("a"), QStringLiteral("v"), QStringLiteral("d")), QStringLiteral("d"));
+}
+
+// Bytes taken from the heap and not given back.
+size_t HeapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+QByteArray Utf16LE(const QString &text)
+{
+    QStringEncoder encoder(QStringConverter::Utf16LE);
+    return QByteArray(encoder(text));
+}
+
+struct TEraseCase {
+    const char *situation;
+    QByteArray before;
+    const char *section; // erased
+    QByteArray after;
+};
+
+// Lines the eraser leaves keep their bytes, whatever faults the file has.
+const TEraseCase kEraseCases[] = {
+    {"AnOddLastByteOfAUtf16File",
+     QByteArray("\xFF\xFE", 2) + Utf16LE(QStringLiteral("[gone]\r\nMID=1\r\n[kept]\r\nMID=2\r\n")) + QByteArray("\x41", 1),
+     "gone", QByteArray("\xFF\xFE", 2) + Utf16LE(QStringLiteral("[kept]\r\nMID=2\r\n")) + QByteArray("\x41", 1)},
+    {"AnInvalidByteAfterAUtf8Mark", "\xEF\xBB\xBF[gone]\r\nMID=1\r\n[caf\xE9]\r\nMID=2\r\n", "gone",
+     "\xEF\xBB\xBF[caf\xE9]\r\nMID=2\r\n"},
+    {"ASecondByteOrderMark", "\xEF\xBB\xBF\xEF\xBB\xBF[kept]\r\nMID=1\r\n[gone]\r\nMID=2\r\n", "gone",
+     "\xEF\xBB\xBF\xEF\xBB\xBF[kept]\r\nMID=1\r\n"},
+    {"TheMarkStaysWhenTheFirstSectionGoes", "\xEF\xBB\xBF[gone]\r\nMID=1\r\n[kept]\nMID=2", "gone",
+     "\xEF\xBB\xBF[kept]\nMID=2"},
+    {"UnicodeAndCodePageLinesSideBySide", "[Bj\xC3\xB6rk]\r\nMID=1\r\n[Mot\xF6rhead]\r\nMID=2\r\n[gone]\r\nMID=3\r\n",
+     "gone", "[Bj\xC3\xB6rk]\r\nMID=1\r\n[Mot\xF6rhead]\r\nMID=2\r\n"},
+    {"ACodePageSectionGoesByItsDecodedName", "[Bj\xC3\xB6rk]\r\nMID=1\r\n[Guns N\x92 Roses]\r\nMID=2\r\n",
+     "guns n\u2019 roses", "[Bj\xC3\xB6rk]\r\nMID=1\r\n"},
+};
+
+void PrintTo(const TEraseCase &c, std::ostream *os)
+{
+    *os << c.situation;
+}
+
+class IniEraseTest : public IniFileTest, public ::testing::WithParamInterface<TEraseCase>
+{
+};
+
+TEST_P(IniEraseTest, KeepsEveryByteOfTheLinesItLeaves)
+{
+    const TEraseCase &c = GetParam();
+    WriteFile(File(), c.before);
+    EXPECT_TRUE(TIniFile(File()).EraseSection(QString::fromUtf8(c.section)));
+    EXPECT_EQ(ReadFile(File()), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, IniEraseTest, ::testing::ValuesIn(kEraseCases),
+                         [](const ::testing::TestParamInfo<TEraseCase> &info) { return std::string(info.param.situation); });
+
+TEST_F(IniFileTest, EachLineOfAnEightBitFileDecodesOnItsOwn)
+{
+    // UTF-8 lines, Windows-1252 lines, and the five bytes 1252 leaves
+    // undefined (read as Latin-1), in one file.
+    WriteFile(File(), "[\xC3\xA9]\r\nMID=utf8\r\n"
+                      "[caf\xE9]\r\nMID=\x80 \x85 \x96\r\n"
+                      "[Guns N\x92 Roses]\r\nMID=gnr\r\n"
+                      "[undefined]\r\nMID=\x81\x8D\x8F\x90\x9D\r\n");
+    const struct {
+        const char *section;
+        const char *expected;
+    } cases[] = {
+        {"\u00E9", "utf8"},
+        {"caf\u00E9", "\u20AC \u2026 \u2013"},
+        {"guns n\u2019 roses", "gnr"},
+        {"undefined", "\u0081\u008D\u008F\u0090\u009D"},
+    };
+    TIniFile ini(File());
+    for (const auto &c : cases)
+        EXPECT_EQ(ini.ReadString(QString::fromUtf8(c.section), QStringLiteral("MID"), QStringLiteral("<none>")),
+                  QString::fromUtf8(c.expected))
+            << c.section;
+    // An erase elsewhere changes how no other line reads.
+    EXPECT_TRUE(ini.EraseSection(QStringLiteral("caf\u00E9")));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("\u00E9"), QStringLiteral("MID"), QString()), QStringLiteral("utf8"));
+    EXPECT_EQ(ini.ReadString(QString::fromUtf8("guns n\u2019 roses"), QStringLiteral("MID"), QString()),
+              QStringLiteral("gnr"));
+}
+
+TEST_F(IniFileTest, AFileOfBlankLinesCostsNothingToKeep)
+{
+    // 8 MB of blank lines around one value; what stays in memory after the
+    // read is the value, not the lines.
+    QByteArray content = QByteArray("\r\n").repeated(2 * 1024 * 1024) + "[a]\r\nv=1\r\n" + QByteArray("\r\n").repeated(2 * 1024 * 1024);
+    WriteFile(File(), content);
+    content.clear();
+    const TIniFile ini(File());
+    const size_t before = HeapInUse();
+    EXPECT_EQ(ini.ReadString(QStringLiteral("a"), QStringLiteral("v"), QString()), QStringLiteral("1"));
+    EXPECT_LT(HeapInUse(), before + 1024 * 1024);
+}
+
+TEST_F(IniFileTest, AnAbsurdFileIsLoggedOnceAndLeftAlone)
+{
+    ASSERT_TRUE(StartLog());
+    const struct {
+        const char *situation;
+        QByteArray content;
+        qint64 size; // the file is made this long (with a hole)
+        const char *logged;
+    } cases[] = {
+        {"more than 64 MB", "[a]\r\nv=1\r\n", 64 * 1024 * 1024 + 1, "bytes, more than 67108864."},
+        {"more than two million sections and values",
+         QByteArray("[a]\r\nv=1\r\n") + QByteArray("k=1\n").repeated(2'000'000), 0,
+         "not read: more than 2000000 sections and values."},
+    };
+    for (const auto &c : cases) {
+        const QString file = Path(QString::fromLatin1(c.situation) + QStringLiteral(".dat"));
+        WriteFile(file, c.content);
+        if (c.size > 0) {
+            ASSERT_TRUE(QFile::resize(file, c.size));
+        }
+        const qint64 size = QFileInfo(file).size();
+        TIniFile ini(file);
+        EXPECT_EQ(ini.ReadString(QStringLiteral("a"), QStringLiteral("v"), QStringLiteral("d")), QStringLiteral("d"))
+            << c.situation;
+        EXPECT_FALSE(ini.ValueExists(QStringLiteral("a"), QStringLiteral("v"))) << c.situation;
+        EXPECT_FALSE(ini.EraseSection(QStringLiteral("a"))) << c.situation;
+        EXPECT_EQ(QFileInfo(file).size(), size) << c.situation;
+        const QStringList lines = LogLines(LogConf.LogName).filter(file);
+        ASSERT_EQ(lines.size(), 1) << c.situation;
+        EXPECT_TRUE(lines[0].startsWith(QLatin1Char('E'))) << qPrintable(lines[0]);
+        EXPECT_TRUE(lines[0].contains(QLatin1String(c.logged))) << qPrintable(lines[0]);
+        QFile::remove(file);
+    }
 }
 
 } // namespace

@@ -155,6 +155,20 @@ TEST_F(MusicTest, DeleteMIDForgetsTheItemEverywhere)
     EXPECT_EQ(GetMID(QStringLiteral("abba"), QStringLiteral("-"), gdbMusic), QStringLiteral("-"));
 }
 
+TEST_F(MusicTest, AnOldFileFromWindowsInItsCodePageMigratesAndErases)
+{
+    // Windows-1252: 0x92 is the apostrophe of "Guns N’ Roses", 0xF6 the "ö".
+    const QString old = WriteOldFile(QStringLiteral(".martistid"), "[Guns N\x92 Roses]\r\nMID=" + cId1.toLatin1()
+                                                                      + "\r\n[Mot\xF6rhead]\r\nMID=" + cId2.toLatin1()
+                                                                      + "\r\n");
+    EXPECT_EQ(GetMID(QString::fromUtf8("guns n’ roses"), QStringLiteral("-"), gdbMusic), cId1);
+    EXPECT_EQ(Rows(QStringLiteral("Artists")),
+              QStringList{QString::fromUtf8("guns n’ roses|") + cId1 + QStringLiteral("|<null>")});
+    DeleteMID(QString::fromUtf8("Guns N’ Roses"), gdbMusic);
+    EXPECT_EQ(ReadFile(old), "[Mot\xF6rhead]\r\nMID=" + cId2.toLatin1() + "\r\n");
+    EXPECT_EQ(GetMID(QString::fromUtf8("Motörhead"), QStringLiteral("-"), gdbMusic), cId2);
+}
+
 TEST_F(MusicTest, DeleteMusicPicturesOfAnArtist)
 {
     MusicFolder = Path(QStringLiteral("clearart"));

@@ -6,10 +6,6 @@
 
 #include <QFile>
 
-#include <linux/capability.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 namespace QuorTest {
 
 void TStoreTest::SetUp()
@@ -75,23 +71,6 @@ QString TStoreTest::WriteOldFile(const QString &extension, const QByteArray &con
     const QString path = OldDataFile(extension);
     WriteFile(path, content);
     return path;
-}
-
-bool DropFilePermissionOverride()
-{
-    if (geteuid() != 0)
-        return true;
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
-    if (syscall(SYS_capget, &header, data) != 0)
-        return false;
-    for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
-        const quint32 bit = 1u << (capability % 32);
-        data[capability / 32].effective &= ~bit;
-        data[capability / 32].permitted &= ~bit;
-        data[capability / 32].inheritable &= ~bit;
-    }
-    return syscall(SYS_capset, &header, data) == 0;
 }
 
 QString StoreChildPath()

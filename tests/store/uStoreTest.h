@@ -11,12 +11,6 @@
 #include <functional>
 #include <ostream>
 
-// Readable QString values in failure messages.
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-
 namespace QuorTest {
 
 class TStoreTest : public TIsolatedTest
@@ -44,11 +38,6 @@ protected:
     // Writes an old ".dat" file beside the executable.
     QString WriteOldFile(const QString &extension, const QByteArray &content) const;
 };
-
-// Removes the root user's licence to ignore file permissions from this
-// process, so that read-only files and folders behave as they do for a user.
-// Nothing to do for other users; false when the capabilities could not be dropped.
-bool DropFilePermissionOverride();
 
 // The helper program of the child-process tests.
 QString StoreChildPath();

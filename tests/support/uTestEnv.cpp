@@ -1,5 +1,7 @@
 #include "support/uTestEnv.h"
 
+#include "fixturelib/uPrivateFolders.h"
+
 #include "common/uConst.h"
 #include "common/uLogging.h"
 #include "config/uCredentials.h"
@@ -10,31 +12,16 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <linux/capability.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace QuorTest {
 
 void UseFolders(const QString &root)
 {
-    const auto folder = [&root](const char *name) {
-        const QString path = root + QLatin1Char('/') + QLatin1String(name);
-        QDir().mkpath(path);
-        return QFile::encodeName(path);
-    };
-    qputenv("HOME", folder("home"));
-    qputenv("XDG_CONFIG_HOME", folder("config"));
-    qputenv("XDG_DATA_HOME", folder("data"));
-    qputenv("XDG_CACHE_HOME", folder("cache"));
-    const QByteArray runtime = folder("runtime");
-    QFile::setPermissions(QString::fromLocal8Bit(runtime), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("XDG_RUNTIME_DIR", runtime);
-    // The login session's runtime folder (/run/user/<uid>) stays out of reach too.
-    qputenv("QUORTOOLS_RUN_USER_BASE", folder("run-user"));
-    // The user's keyring stays out of reach: no credential store in this
-    // process, and a session bus address that leads nowhere for the programs
-    // a test starts.
-    SetCredentialBackend(TCredentialBackend::None);
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + runtime + "/no-session-bus");
-    folder("bin");
-    Platform::SetExecutablePathForTesting(root + QStringLiteral("/bin/QuorTools"));
+    QuorFixture::UsePrivateFolders(root);
 }
 
 QString FixturePath(const QString &relative)
@@ -61,6 +48,35 @@ QByteArray ReadFile(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray();
     return file.readAll();
+}
+
+QString WriteStandIn(const QString &path, const QString &body)
+{
+    WriteFile(path, "#!/bin/sh\n" + body.toUtf8() + '\n');
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                    | QFileDevice::ReadGroup | QFileDevice::ExeGroup);
+    return path;
+}
+
+bool DropFilePermissionOverride()
+{
+    if (geteuid() != 0)
+        return true;
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    if (syscall(SYS_capget, &header, data) != 0)
+        return false;
+    for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
+        // A program root starts gets every capability of the bounding set
+        // back, so it goes from there too.
+        if (prctl(PR_CAPBSET_DROP, capability, 0, 0, 0) != 0)
+            return false;
+        const quint32 bit = 1u << (capability % 32);
+        data[capability / 32].effective &= ~bit;
+        data[capability / 32].permitted &= ~bit;
+        data[capability / 32].inheritable &= ~bit;
+    }
+    return syscall(SYS_capset, &header, data) == 0;
 }
 
 QStringList LogLines(const QString &logFile)

@@ -9,6 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+// Readable texts in the failure messages of the tests.
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
 namespace QuorTest {
 
 // Points XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME, XDG_RUNTIME_DIR and
@@ -27,6 +35,16 @@ QString ProgramPath();
 // Writes `data` to `path`, creating folders; fails the test on error.
 void WriteFile(const QString &path, const QByteArray &data);
 QByteArray ReadFile(const QString &path);
+
+// Writes an executable shell script ("#!/bin/sh" and `body`): a stand-in
+// for an external program where a test needs a chosen exit code or output.
+QString WriteStandIn(const QString &path, const QString &body);
+
+// Removes the root user's licence to ignore file permissions from this
+// process and the programs it starts, so that read-only files and folders
+// behave as they do for a user.  Nothing to do for other users; false when the
+// capabilities could not be dropped.
+bool DropFilePermissionOverride();
 
 // The lines of the program's log file (the default name in the private folder).
 QStringList LogLines(const QString &logFile);

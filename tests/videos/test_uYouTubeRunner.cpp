@@ -267,15 +267,18 @@ TEST_F(RunnerTest, SmallVideosAreDeletedButStillReportedAsDownloaded)
 
 TEST_F(RunnerTest, ATargetOutsideTheVideoFolderIsRefused)
 {
-    YoutubeMask = QStringLiteral("%artist%/%track%.avi");
-    EXPECT_FALSE(Run(QStringLiteral("dQw4w9WgXcQ"), QStringLiteral(".."), QStringLiteral("Uprising")));
+    YoutubeMask = QStringLiteral("../%artist%/%track%.avi");
+    EXPECT_FALSE(Run(QStringLiteral("dQw4w9WgXcQ"), QStringLiteral("Muse"), QStringLiteral("Uprising")));
     EXPECT_TRUE(Runs().isEmpty());
     EXPECT_EQ(CountMissing, 1);
     EXPECT_TRUE(LogLinesOfType('E').last().startsWith(QStringLiteral("  Youtube: Target file outside ")));
 
-    // a folder per artist is fine
+    // a folder per artist is fine, even for an artist named ".."
+    YoutubeMask = QStringLiteral("%artist%/%track%.avi");
     EXPECT_TRUE(Run(QStringLiteral("dQw4w9WgXcQ"), QStringLiteral("Muse"), QStringLiteral("Uprising")));
     EXPECT_TRUE(QFile::exists(VideoFile(QStringLiteral("Muse/Uprising.avi"))));
+    EXPECT_TRUE(Run(QStringLiteral("dQw4w9WgXcQ"), QStringLiteral(".."), QStringLiteral("Uprising")));
+    EXPECT_TRUE(QFile::exists(VideoFile(QStringLiteral("__/Uprising.avi"))));
 }
 
 TEST_F(RunnerTest, ABareProgramNameIsSearchedOnThePath)

@@ -1,23 +1,41 @@
 // Pictures of the main window for reviewing its look: every visible tab, the
-// list popup menu and the About box, saved as PNG.
+// list popup menu, the About box, every page of the settings dialog and the
+// music ID editor, saved as PNG; with --fake-cd also a fake disc picture, made
+// by the program's own fake CD maker and QuorFakeCD for the first series
+// without a disc picture (before the tabs are taken, so the series list
+// shows it).
 //
-//   QuorScreenshots --out <folder> [--prefix <name>]
+//   QuorScreenshots --out <folder> [--prefix <name>] [--fake-cd <QuorFakeCD>]
 //
 // The settings are the program's own settings file, so the caller points
 // XDG_CONFIG_HOME at the library's configuration.  Program files (log, local
 // database) go to <folder>/bin, never beside a real installation.
 #include "app/uAbout.h"
 #include "app/uMain.h"
+#include "artwork/uInternet.h"
+#include "common/uConst.h"
 #include "common/uLogging.h"
+#include "common/uTools.h"
 #include "config/uSettings.h"
+#include "config/uSettingsDialog.h"
+#include "editor/uEditor.h"
+#include "fakecd/uFakeCD.h"
+#include "library/uItemList.h"
 #include "platform/uPlatform.h"
+#include "store/uMusic.h"
+#include "store/uQuorDB.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
-#include <QMenu>
-#include <QTabWidget>
 #include <QEventLoop>
+#include <QFile>
+#include <QLinearGradient>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <cstdio>
@@ -39,6 +57,26 @@ bool save(QWidget *widget, const QString &path)
     return saved;
 }
 
+// The editor lists the artists of an old identifier file; a run without one
+// gets a few, written as the former program wrote them (UTF-16, CR LF).
+void writeSampleOldIds()
+{
+    const QString file = OldMIDFile(gdbMusic);
+    if (QFile::exists(file))
+        return;
+    const QString text = QStringLiteral(
+        "[pink floyd]\r\nMID=83d91898-7763-47d7-b03b-b92132375c47\r\nDownload=1\r\n"
+        "[radiohead]\r\nMID=a74b1b7f-71a5-4011-9441-d0b5e4122711\r\n"
+        "[daft punk]\r\nMID=056e4f3e-d505-4dad-8ec1-d04f521cbb56\r\nDownload=1\r\n"
+        "[kasabian]\r\nMID=f4a31f0a-51dd-4fa7-986d-3095c40c5ed9\r\n"
+        "[an artist without id]\r\n");
+    QFile out(file);
+    if (out.open(QIODevice::WriteOnly)) {
+        out.write("\xFF\xFE", 2);
+        out.write(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    }
+}
+
 QString fileName(const QString &caption)
 {
     QString name = caption.toLower();
@@ -46,6 +84,76 @@ QString fileName(const QString &caption)
         if (!c.isLetterOrNumber())
             c = QLatin1Char('-');
     return name;
+}
+
+// A fan art of the kind users keep for their series: a wide picture with a
+// landscape and the show's name.
+QImage DemoFanArt(const QString &title)
+{
+    QImage image(1920, 1080, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, 0, 1080);
+    sky.setColorAt(0, QColor(18, 32, 74));
+    sky.setColorAt(0.55, QColor(214, 112, 58));
+    sky.setColorAt(1, QColor(250, 206, 120));
+    painter.fillRect(image.rect(), sky);
+    QRadialGradient sun(QPointF(960, 600), 260);
+    sun.setColorAt(0, QColor(255, 240, 190));
+    sun.setColorAt(1, QColor(255, 200, 120, 0));
+    painter.fillRect(image.rect(), sun);
+    QPainterPath hills(QPointF(0, 1080));
+    hills.lineTo(0, 760);
+    hills.cubicTo(420, 620, 760, 900, 1120, 740);
+    hills.cubicTo(1440, 610, 1700, 780, 1920, 700);
+    hills.lineTo(1920, 1080);
+    painter.fillPath(hills, QColor(40, 36, 44));
+    QFont font;
+    font.setPixelSize(120);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(QColor(255, 255, 255, 230));
+    painter.drawText(QRect(420, 180, 1080, 300), Qt::AlignCenter | Qt::TextWordWrap, title);
+    return image;
+}
+
+// Makes the fake disc of the first series without one; saves the disc as
+// made and shown on a dark and on a chequered ground.
+bool ShootFakeCD(TfrmMain &window, const QString &maker, const QString &out, const QString &prefix)
+{
+    TItemList &series = window.List(ltSeries);
+    int row = 0;
+    while (row < series.Count() && series.Item(row).HCD == cStateOK)
+        ++row;
+    if (row == series.Count() || SeriesCFolder.isEmpty()) {
+        std::fprintf(stderr, "no series without a disc picture, or no SeriesCFolder\n");
+        return false;
+    }
+    const QString source = out + QStringLiteral("/bin/fanart");
+    QDir().mkpath(source);
+    DemoFanArt(series.Item(row).Name).save(source + QStringLiteral("/") + series.Item(row).ID + QStringLiteral("-1.jpg"));
+    FakeCD = FakeCDSeries = true;
+    FakeCDSeriesSource = source;
+    FakeProgram = maker;
+    const bool made = MakeFakeCD(gdbSeries, series, row, TStateField(series, row, &TDBData::HCD), QString());
+    if (!made) {
+        std::fprintf(stderr, "the fake disc was not made (see %s/bin/QuorTools.log)\n", qPrintable(out));
+        return false;
+    }
+    const QImage disc(IncludeTrailingPathDelimiter(SeriesCFolder) + series.Item(row).ID + QStringLiteral(".png"));
+    bool ok = disc.save(QStringLiteral("%1/%2-fake-cd.png").arg(out, prefix));
+    QImage shown(2 * disc.width() + 60, disc.height() + 40, QImage::Format_RGB32);
+    QPainter painter(&shown);
+    painter.fillRect(QRect(0, 0, shown.width() / 2, shown.height()), QColor(32, 32, 36));
+    for (int y = 0; y < shown.height(); y += 20)
+        for (int x = shown.width() / 2; x < shown.width(); x += 20)
+            painter.fillRect(x, y, 20, 20, ((x + y) / 20) % 2 ? QColor(200, 200, 200) : QColor(255, 255, 255));
+    painter.drawImage(20, 20, disc);
+    painter.drawImage(disc.width() + 40, 20, disc);
+    painter.end();
+    ok = shown.save(QStringLiteral("%1/%2-fake-cd-shown.png").arg(out, prefix)) && ok;
+    std::printf("%s fake disc of %s\n", ok ? "saved" : "FAILED", qPrintable(series.Item(row).Name));
+    return ok;
 }
 
 } // namespace
@@ -56,6 +164,8 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     parser.addOption({QStringLiteral("out"), QStringLiteral("Folder for the pictures."), QStringLiteral("folder")});
     parser.addOption({QStringLiteral("prefix"), QStringLiteral("Prefix of the picture names."), QStringLiteral("prefix")});
+    parser.addOption({QStringLiteral("fake-cd"), QStringLiteral("QuorFakeCD, to make and show a fake disc picture."),
+                      QStringLiteral("program")});
     parser.addHelpOption();
     parser.process(application);
     const QString out = parser.value(QStringLiteral("out"));
@@ -68,6 +178,7 @@ int main(int argc, char **argv)
     LoadSettings();
     StartLog();
     LogSettingsProblems();
+    StartQuorDB();
 
     const QString prefix = parser.value(QStringLiteral("prefix")).isEmpty()
                                ? QStringLiteral("window")
@@ -78,6 +189,8 @@ int main(int argc, char **argv)
         window.resize(1100, 640);
         window.show();
         settle();
+        if (parser.isSet(QStringLiteral("fake-cd")))
+            ok = ShootFakeCD(window, parser.value(QStringLiteral("fake-cd")), out, prefix) && ok;
         for (int tab = 0; tab < window.Pages->count(); ++tab) {
             if (!window.Pages->isTabVisible(tab))
                 continue;
@@ -112,6 +225,34 @@ int main(int argc, char **argv)
         about.show();
         settle();
         ok = save(&about, QStringLiteral("%1/%2-about.png").arg(out, prefix)) && ok;
+        about.hide();
+
+        // Every page of the settings dialog, the one shown only with the
+        // clean switch on as well.
+        TfrmSettings settings(&window);
+        FillSettingsDialog(settings);
+        settings.show();
+        settle();
+        std::printf("settings dialog %dx%d (logical pixels)\n", settings.width(), settings.height());
+        for (int page = 0; page < settings.Pages->count(); ++page) {
+            settings.Pages->setTabVisible(page, true);
+            settings.Pages->setCurrentIndex(page);
+            settle();
+            ok = save(&settings, QStringLiteral("%1/%2-settings-%3-%4.png")
+                                     .arg(out, prefix)
+                                     .arg(page)
+                                     .arg(fileName(settings.Pages->tabText(page))))
+                 && ok;
+        }
+        settings.hide();
+
+        writeSampleOldIds();
+        TfrmEditor editor(&window);
+        editor.FillEditorTree(gdbMusic);
+        editor.show();
+        editor.EditorTree->setCurrentIndex(editor.EditorTree->model()->index(1, 0));
+        settle();
+        ok = save(&editor, QStringLiteral("%1/%2-editor.png").arg(out, prefix)) && ok;
     }
     StopLog();
     return ok ? 0 : 1;

@@ -1,0 +1,36 @@
+#include "uPrivateFolders.h"
+
+#include "config/uCredentials.h"
+#include "platform/uPlatform.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace QuorFixture {
+
+void UsePrivateFolders(const QString &root)
+{
+    const auto folder = [&root](const char *name) {
+        const QString path = root + QLatin1Char('/') + QLatin1String(name);
+        QDir().mkpath(path);
+        return QFile::encodeName(path);
+    };
+    qputenv("HOME", folder("home"));
+    qputenv("XDG_CONFIG_HOME", folder("config"));
+    qputenv("XDG_DATA_HOME", folder("data"));
+    qputenv("XDG_CACHE_HOME", folder("cache"));
+    const QByteArray runtime = folder("runtime");
+    QFile::setPermissions(QString::fromLocal8Bit(runtime), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", runtime);
+    // The login session's runtime folder (/run/user/<uid>) stays out of reach too.
+    qputenv("QUORTOOLS_RUN_USER_BASE", folder("run-user"));
+    // The user's keyring stays out of reach: no credential store in this
+    // process, and a session bus address that leads nowhere for the programs
+    // it starts.
+    SetCredentialBackend(TCredentialBackend::None);
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + runtime + "/no-session-bus");
+    folder("bin");
+    Platform::SetExecutablePathForTesting(root + QStringLiteral("/bin/QuorTools"));
+}
+
+} // namespace QuorFixture
