@@ -23,6 +23,7 @@
 // which suffixes) are the table PictureKinds() of common/uConst.h.
 
 #include "common/uConst.h"
+#include "platform/uPlatform.h"
 
 #include <QString>
 #include <QStringList>
@@ -84,6 +85,21 @@ QString PicturePath(TGetDB mediaKind, QLatin1String artKind, const TDBData &item
 // is not configured), "OK" when folder + fileName exists, "-" otherwise (also
 // for an empty file name).
 QString PictureState(const QString &folder, const QString &fileName);
+
+// PictureState of the main pictures of one folder, as a reader asks for a
+// whole list: the folder is prepared once and each state costs one system
+// call.  `folder` is PictureFolderNow of the kinds asked about.
+class TPictureStates
+{
+public:
+    explicit TPictureStates(const QString &folder = QString());
+    // PictureState(folder, PictureFileName(kind, key)); `key` is PictureKey.
+    QString State(const TPictureKind &kind, const QString &key) const;
+
+private:
+    QString m_folder;
+    Platform::TFileProbe m_probe;
+};
 
 // Deletes every picture file of an item of a media kind (every picture kind
 // of it, switched on, with ItemPictureNames, and for an artist the

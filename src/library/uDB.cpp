@@ -241,7 +241,7 @@ struct TReadContext {
     // now (empty: not configured).
     struct TPicture {
         const TPictureKind *kind;
-        QString folder;
+        TPictureStates states;
     };
 
     TGetDB kind;
@@ -264,7 +264,7 @@ struct TReadContext {
         // is switched off (album covers).
         for (const TPictureKind &picture : PictureKinds())
             if (picture.mediaKind == kind && picture.state)
-                pictures.push_back({&picture, PictureFolderNow(picture, TPictureSwitch::Ignored)});
+                pictures.push_back({&picture, TPictureStates(PictureFolderNow(picture, TPictureSwitch::Ignored))});
         if (kind == gdbMusic || kind == gdbMusicAlbums)
             music.emplace(kind);
         if ((kind == gdbMovies && FakeCD && FakeCDMovies) || (kind == gdbMusicAlbums && FakeCD && FakeCDMusic))
@@ -291,7 +291,7 @@ struct TReadContext {
         for (const TPicture &picture : pictures) {
             const QString key =
                 picture.kind->key == TPictureKey::Item ? itemKey : PictureKey(*picture.kind, item);
-            item.*picture.kind->state = PictureState(picture.folder, PictureFileName(*picture.kind, key));
+            item.*picture.kind->state = picture.states.State(*picture.kind, key);
         }
     }
 };
