@@ -109,6 +109,9 @@ int DeleteFileOrFolder(const QString &path, TDeleteMode mode)
 
 bool OpenWithShell(const QString &path)
 {
+    // Shown normally: a program started with show-command 0 (SW_HIDE) would
+    // open the picture where nobody sees it.  No owner window: the shell asks
+    // nothing here that would need one, and the core layer has no window.
     const std::wstring file = QDir::toNativeSeparators(path).toStdWString();
     const auto result = reinterpret_cast<INT_PTR>(
         ::ShellExecuteW(nullptr, L"open", file.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
