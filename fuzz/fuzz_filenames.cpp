@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         QuorFuzz::Finding(QStringLiteral("an artist's own background not recognised: ") + plain);
     IsBackgroundFileOf(fileName, plain);
 
-    QElapsedTimer timer;
+    QuorFuzz::TCpuTimer timer;
     timer.start();
     MatchesMask(fileName, mask);
     QuorFuzz::CheckTime(timer, 1000, "MatchesMask");

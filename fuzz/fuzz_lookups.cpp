@@ -12,7 +12,7 @@ constexpr qint64 cLimitMs = 1000;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString reply = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
-    QElapsedTimer timer;
+    QuorFuzz::TCpuTimer timer;
     timer.start();
     const QString values[] = {FirstTMDBID(reply), FirstTMDBPoster(reply),
                               FirstMusicBrainzID(reply, TMBIDSource::AudioDB),

@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::string text = input.ConsumeRemainingBytesAsString();
     const QString reply = QString::fromUtf8(text.data(), qsizetype(text.size()));
 
-    QElapsedTimer timer;
+    QuorFuzz::TCpuTimer timer;
     timer.start();
     const QString picked = PickArtURL(query, reply);
     QuorFuzz::CheckTime(timer, cLimitMs, "PickArtURL");

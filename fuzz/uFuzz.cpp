@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace {
 QTemporaryDir *privateFolder = nullptr;
@@ -28,11 +29,32 @@ void Finding(const QString &what)
     std::abort();
 }
 
-void CheckTime(const QElapsedTimer &timer, qint64 limitMs, const char *what)
+namespace {
+
+qint64 threadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+} // namespace
+
+void TCpuTimer::start()
+{
+    m_startNs = threadCpuNs();
+}
+
+qint64 TCpuTimer::elapsed() const
+{
+    return (threadCpuNs() - m_startNs) / 1000000;
+}
+
+void CheckTime(const TCpuTimer &timer, qint64 limitMs, const char *what)
 {
     const qint64 elapsed = timer.elapsed();
     if (elapsed > limitMs)
-        Finding(QStringLiteral("%1 took %2 ms (limit %3 ms)").arg(QLatin1String(what)).arg(elapsed).arg(limitMs));
+        Finding(QStringLiteral("%1 took %2 ms of processor time (limit %3 ms)").arg(QLatin1String(what)).arg(elapsed).arg(limitMs));
 }
 
 } // namespace QuorFuzz

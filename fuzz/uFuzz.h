@@ -3,7 +3,6 @@
 // settings, log and program files (nothing reaches the user's own), and the
 // way a target reports a finding.
 
-#include <QElapsedTimer>
 #include <QString>
 
 #include <cstddef>
@@ -22,7 +21,22 @@ QString PrivatePath(const QString &name);
 // keeps the input.
 [[noreturn]] void Finding(const QString &what);
 
+// The processor time this thread has used since start() or restart(): a time
+// limit on wall-clock time would count the waits of a busy machine, and a
+// fuzzer run at low priority beside a build would report inputs that take a
+// few milliseconds as too slow.
+class TCpuTimer
+{
+public:
+    void start();
+    void restart() { start(); }
+    qint64 elapsed() const; // milliseconds
+
+private:
+    qint64 m_startNs = 0;
+};
+
 // Reports a finding when `timer` shows more than `limitMs`.
-void CheckTime(const QElapsedTimer &timer, qint64 limitMs, const char *what);
+void CheckTime(const TCpuTimer &timer, qint64 limitMs, const char *what);
 
 } // namespace QuorFuzz

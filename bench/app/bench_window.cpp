@@ -1,13 +1,17 @@
 // The main window on a generated library of 100,000 albums and 20,000
 // artists (the fixture library's music database, a third of the pictures
 // present, half the artists with a stored MusicBrainz id):
-//   - the readers' own time for the two lists, and the time from creating the
-//     window (which reads every list) to its first shown frame;
-//   - sorting the album list by each column, against std::stable_sort of the
-//     same records with the same comparison;
+//   - the readers' own time for the two lists against the time from creating
+//     the window (which reads every list) to its first shown frame;
+//   - sorting the album list by each column, against the floor: an index sort
+//     (std::stable_sort of row numbers) of the same records, unpacked
+//     beforehand, with the same comparison (TreeCompareNodes), from the same
+//     starting order;
 //   - the process's peak memory.
+// The two sides of each comparison alternate (A B, B A, ...) for a number of
+// rounds; medians and their spread (lowest..highest) are printed.
 //
-//   bench_window [artists] [albums per artist]   (QT_QPA_PLATFORM=offscreen or under Xvfb)
+//   bench_window [artists] [albums per artist] [rounds]   (QT_QPA_PLATFORM=offscreen or under Xvfb)
 #include "app/uMain.h"
 #include "app/uTrees.h"
 #include "common/uLogging.h"
@@ -28,6 +32,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <numeric>
 #include <vector>
 
 namespace {
@@ -44,6 +50,59 @@ long peakMemoryKiB()
     return usage.ru_maxrss;
 }
 
+// Median and range of a series of measurements.
+struct TSpread {
+    double median = 0;
+    double lowest = 0;
+    double highest = 0;
+};
+
+TSpread spreadOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    return {median, values.front(), values.back()};
+}
+
+// Runs `a` and `b` for `rounds` rounds, a first in even rounds and b first in
+// odd ones, each side after its own `prepare` (not measured); returns their
+// times in milliseconds.
+void alternate(int rounds, const std::function<void()> &prepareA, const std::function<void()> &a,
+               const std::function<void()> &prepareB, const std::function<void()> &b, std::vector<double> &timesA,
+               std::vector<double> &timesB)
+{
+    const auto measure = [](const std::function<void()> &prepare, const std::function<void()> &side,
+                            std::vector<double> &times) {
+        prepare();
+        QElapsedTimer timer;
+        timer.start();
+        side();
+        times.push_back(msSince(timer));
+    };
+    for (int round = 0; round < rounds; ++round) {
+        if (round % 2 == 0) {
+            measure(prepareA, a, timesA);
+            measure(prepareB, b, timesB);
+        } else {
+            measure(prepareB, b, timesB);
+            measure(prepareA, a, timesA);
+        }
+    }
+}
+
+// The window as the program creates it, on the albums tab, until its first
+// frame is shown.
+void showAlbums(TfrmMain &window)
+{
+    window.resize(1000, 600);
+    window.SetActiveTab(ltAlbums);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        std::fprintf(stderr, "the window was not exposed\n");
+    QApplication::processEvents();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -51,6 +110,7 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     const int artists = argc > 1 ? std::atoi(argv[1]) : 20000;
     const int albumsPerArtist = argc > 2 ? std::atoi(argv[2]) : 5;
+    const int rounds = std::max(argc > 3 ? std::atoi(argv[3]) : 15, 1);
     using namespace QuorFixture;
 
     // Everything goes to a temporary folder: the local store beside a
@@ -98,78 +158,118 @@ int main(int argc, char **argv)
                 artists, msSince(timer));
 
     // The readers on their own, after one untimed read that warms the file
-    // cache as the window's read will find it.
+    // cache as the window's read will find it; then, alternating with them,
+    // the window from its creation to its first shown frame.
     {
         TItemList warmUp;
         LoadDBItems(gdbMusicAlbums, warmUp, TReadPass::First);
     }
-    double readersMs = 0;
     int readArtists = 0;
     int readAlbums = 0;
-    {
-        TItemList artistList;
-        TItemList albumList;
-        timer.restart();
-        LoadDBItems(gdbMusic, artistList, TReadPass::First);
-        LoadDBItems(gdbMusicAlbums, albumList, TReadPass::First);
-        readersMs = msSince(timer);
-        readArtists = artistList.Count();
-        readAlbums = albumList.Count();
-    }
-    std::printf("readers alone: %.0f ms (%d artists, %d albums)\n", readersMs, readArtists, readAlbums);
+    std::vector<double> readerTimes;
+    std::vector<double> windowTimes;
+    double peakShownMiB = 0;
+    alternate(
+        rounds, [] {},
+        [&] {
+            TItemList artistList;
+            TItemList albumList;
+            LoadDBItems(gdbMusic, artistList, TReadPass::First);
+            LoadDBItems(gdbMusicAlbums, albumList, TReadPass::First);
+            readArtists = artistList.Count();
+            readAlbums = albumList.Count();
+        },
+        [] {},
+        [&] {
+            TfrmMain window;
+            showAlbums(window);
+            peakShownMiB = std::max(peakShownMiB, double(peakMemoryKiB()) / 1024.0);
+        },
+        readerTimes, windowTimes);
+    const TSpread readers = spreadOf(readerTimes);
+    const TSpread shown = spreadOf(windowTimes);
+    std::printf("%d rounds, sides alternating; median (lowest..highest) in ms\n", rounds);
+    std::printf("readers alone (%d artists, %d albums): %.0f (%.0f..%.0f)\n", readArtists, readAlbums, readers.median,
+                readers.lowest, readers.highest);
+    std::printf("window created and shown:          %.0f (%.0f..%.0f) = %.2f x the readers (goal < 2)\n", shown.median,
+                shown.lowest, shown.highest, shown.median / readers.median);
+    std::printf("peak memory with the window shown: %.1f MiB\n", peakShownMiB);
 
-    // The window: creation reads every list, then the first frame.
-    timer.restart();
+    // Sorting.  Each side starts from the same order: the one the window shows
+    // after sorting by Name (unique here) and then by the column before (by
+    // ID for Name itself), as a user who clicked that header before.  The
+    // window's time is its model's sort; the repaint that follows is not
+    // counted (the floor paints nothing).
     TfrmMain window;
-    window.resize(1000, 600);
-    window.SetActiveTab(ltAlbums);
-    window.show();
-    if (!QTest::qWaitForWindowExposed(&window))
-        std::fprintf(stderr, "the window was not exposed\n");
-    QApplication::processEvents();
-    const double windowMs = msSince(timer);
-    std::printf("window shown: %.0f ms (%.2f x the readers' time; goal < 2)\n", windowMs, windowMs / readersMs);
-    std::printf("peak memory with the window shown: %.1f MiB\n", double(peakMemoryKiB()) / 1024.0);
-
+    showAlbums(window);
     TItemList &list = window.List(ltAlbums);
-
     auto *model = window.Tree(ltAlbums)->Model();
-    std::printf("sorting %d albums, ascending (ms): column  window  std::stable_sort  ratio\n", list.Count());
-    double worst = 0;
-    for (int column = 0; column < model->columnCount(); ++column) {
-        // Both sort the same records, starting from the order shown now.
-        std::vector<TDBData> records;
-        records.reserve(size_t(list.Count()));
-        for (int row = 0; row < model->rowCount(); ++row) {
-            TDBData record; // read field by field: the list stays packed
-            for (QString TDBData::*field : TDBDataFields)
-                record.*field = model->Field(row, field);
-            records.push_back(std::move(record));
-        }
-        timer.restart();
-        std::stable_sort(records.begin(), records.end(), [column](const TDBData &a, const TDBData &b) {
-            return TreeCompareNodes(ltAlbums, a, b, column) < 0;
-        });
-        const double plainMs = msSince(timer);
+    std::vector<TDBData> records(size_t(list.Count())); // by list row, read field by field: the list stays packed
+    for (int row = 0; row < list.Count(); ++row)
+        for (QString TDBData::*field : TDBDataFields)
+            records[size_t(row)].*field = list.Field(row, field);
 
-        timer.restart();
+    std::printf("sorting %d albums ascending, ms: median (lowest..highest); ratio = window / index sort "
+                "(goal <= 1.0)\n", list.Count());
+    std::printf("  column             window                index sort            ratio (per round)\n");
+    double worst = 0;
+    bool allSame = true;
+    for (int column = 0; column < model->columnCount(); ++column) {
+        const int before = column == 1 ? 0 : (column == 0 ? 1 : column - 1);
+        std::vector<int> start;
+        const auto startOrder = [&] {
+            model->sort(1, Qt::AscendingOrder);
+            model->sort(before, Qt::DescendingOrder);
+            QApplication::processEvents();
+            start.resize(size_t(model->rowCount()));
+            for (int row = 0; row < model->rowCount(); ++row)
+                start[size_t(row)] = model->SourceRow(row);
+        };
+        std::vector<int> floorOrder;
+        std::vector<double> windowSide;
+        std::vector<double> floorSide;
+        alternate(
+            rounds, startOrder, [&] { model->sort(column, Qt::AscendingOrder); },
+            [&] {
+                startOrder();
+                floorOrder = start;
+            },
+            [&] {
+                std::stable_sort(floorOrder.begin(), floorOrder.end(), [&records, column](int a, int b) {
+                    return TreeCompareNodes(ltAlbums, records[size_t(a)], records[size_t(b)], column) < 0;
+                });
+            },
+            windowSide, floorSide);
+        QApplication::processEvents();
+        startOrder();
+        floorOrder = start;
+        std::stable_sort(floorOrder.begin(), floorOrder.end(), [&records, column](int a, int b) {
+            return TreeCompareNodes(ltAlbums, records[size_t(a)], records[size_t(b)], column) < 0;
+        });
         model->sort(column, Qt::AscendingOrder);
-        QApplication::processEvents(); // the view repaints
-        const double windowSortMs = msSince(timer);
         bool sameOrder = true;
         for (int row = 0; sameOrder && row < model->rowCount(); ++row)
-            for (QString TDBData::*field : TDBDataFields)
-                sameOrder = sameOrder && model->Field(row, field) == records[size_t(row)].*field;
+            sameOrder = model->SourceRow(row) == floorOrder[size_t(row)];
+        allSame = allSame && sameOrder;
         if (!sameOrder)
-            std::printf("  column %d: the window's order differs from std::stable_sort's\n", column);
-        const double ratio = windowSortMs / std::max(plainMs, 0.001);
+            std::printf("  column %d: the window's order differs from the index sort's\n", column);
+
+        std::vector<double> ratios;
+        for (size_t i = 0; i < windowSide.size(); ++i)
+            ratios.push_back(windowSide[i] / std::max(floorSide[i], 0.001));
+        const TSpread w = spreadOf(windowSide);
+        const TSpread f = spreadOf(floorSide);
+        const TSpread r = spreadOf(ratios);
+        const double ratio = w.median / std::max(f.median, 0.001);
         worst = std::max(worst, ratio);
-        std::printf("  %2d %-11s %8.1f %12.1f %10.2f\n", column,
-                    TreeColumns(ltAlbums)[size_t(column)].caption[0] ? TreeColumns(ltAlbums)[size_t(column)].caption : "(hidden)",
-                    windowSortMs, plainMs, ratio);
+        const char *caption = TreeColumns(ltAlbums)[size_t(column)].caption;
+        std::printf("  %2d %-11s %6.1f (%5.1f..%6.1f)   %6.1f (%5.1f..%6.1f)   %.2f (%.2f..%.2f)\n", column,
+                    caption[0] ? caption : "(hidden)", w.median, w.lowest, w.highest, f.median, f.lowest, f.highest,
+                    ratio, r.lowest, r.highest);
     }
-    std::printf("worst sort ratio: %.2f (goal < 2)\n", worst);
-    std::printf("peak memory at the end (with the comparison's copies of the records): %.1f MiB\n",
+    std::printf("worst sort ratio: %.2f (goal <= 1.0: %s); orders %s\n", worst, worst <= 1.0 ? "met" : "NOT met",
+                allSame ? "equal on every column" : "DIFFER");
+    std::printf("peak memory at the end (with the unpacked copy of the records): %.1f MiB\n",
                 double(peakMemoryKiB()) / 1024.0);
-    return 0;
+    return allSame ? 0 : 1;
 }

@@ -13,6 +13,8 @@
 #include "store/uQuorDBGui.h"
 
 #include <QApplication>
+#include <QMessageBox>
+#include <QSystemTrayIcon>
 #include <QTimer>
 
 #include <cstdio>
@@ -63,14 +65,45 @@ TDisplay prepareDisplay(TRunMode mode)
 
 } // namespace
 
+// A settings file that could not be read is told on screen as well as in the
+// log: the user's settings seem gone, and the user should learn why and that
+// the file is safe.
+void TellSettingsProblem(TfrmMain &window)
+{
+    const QString problem = SettingsStoreProblem();
+    if (problem.isEmpty())
+        return;
+    if (MoniMode && window.TrayIcon()->isVisible()) {
+        window.TrayIcon()->showMessage(cAppTitle, problem, QSystemTrayIcon::Warning);
+        return;
+    }
+    auto *box = new QMessageBox(QMessageBox::Warning, cAppTitle, problem, QMessageBox::Ok, &window);
+    box->setObjectName(QStringLiteral("SettingsProblemBox"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open(); // the message loop runs on meanwhile
+}
+
 int RunMainWindow(TfrmMain &window)
 {
+    // A close during the window's creation (tray Exit, SIGTERM) could not end
+    // a message loop that was not running yet; it ends the program now.
+    if (window.CloseRequested())
+        return 0;
     if (MoniMode) {
-        // 11. tray only, until the user opens the window from it
-        window.setWindowState(Qt::WindowMinimized);
+        if (QSystemTrayIcon::isSystemTrayAvailable()) {
+            // 11. tray only, until the user opens the window from it
+            window.setWindowState(Qt::WindowMinimized);
+        } else {
+            // Hidden without a tray, the copy could be neither seen nor ended,
+            // and every later start would hand its request to it.
+            WriteLog(2, QStringLiteral("Monitoring: the desktop has no system tray; the window is shown minimised "
+                                       "instead, so it can be reached from the task bar."));
+            window.showMinimized();
+        }
     } else {
         window.show();
     }
+    TellSettingsProblem(window);
     // 12. the message loop runs until the main window closes: its closeEvent
     // ends it.  Nothing else may: with the window hidden in the tray, closing
     // a message box or the About box closes the last visible window.
@@ -91,8 +124,18 @@ int RunQuorTools(int argc, char **argv)
     }
 
     // Before anything else: a second copy hands its request over and ends.
-    if (OneHinstCheck(arguments) == TInstanceRole::Second)
+    switch (OneHinstCheck(arguments)) {
+    case TInstanceRole::First:
+        break;
+    case TInstanceRole::Second:
         return 0;
+    case TInstanceRole::SecondUnheard:
+        std::fprintf(stderr,
+                     "Quor Tools: another copy is running, but it did not take the request \"%s\"\n"
+                     "(it may still be starting, or it cannot receive requests; its log says why).\n",
+                     qPrintable(InstanceRequestText(arguments)));
+        return 1;
+    }
 
     const TRunMode mode = RunModeFromArguments(arguments);
     if (prepareDisplay(mode) == TDisplay::Missing) {
@@ -118,11 +161,12 @@ int RunQuorTools(int argc, char **argv)
     // 1-2. version text, settings, log
     LoadSettings();
     StartLog();
-    LogSettingsProblems();
-    // 3. banner
+    // 3. banner, right after "Log started..."; what the settings load found follows it
     WriteLog(9, BannerLine());
     // 4. what the program runs on
     WriteEnvironmentReport();
+    // what the settings load found
+    LogSettingsProblems();
     // 5. the local database
     InstallSQLCountWarningBox();
     StartQuorDB();
@@ -144,7 +188,8 @@ int RunQuorTools(int argc, char **argv)
                          else
                              earlyRequests.append(text);
                      });
-    instance.Listen(Platform::ExecutablePath());
+    if (!instance.Listen(Platform::ExecutablePath()))
+        WriteLog(3, QStringLiteral("Requests of later copies cannot be received: ") + instance.ErrorString());
 
     // 9. the main window
     TfrmMain window;

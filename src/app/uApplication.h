@@ -10,3 +10,7 @@ class TfrmMain;
 // minimised, for the tray) and runs the message loop until the window closes
 // or the program is ended.  Returns the loop's exit code.
 int RunMainWindow(TfrmMain &window);
+
+// Tells the user on screen that the settings file could not be read (a box
+// over the window, or a tray balloon while monitoring); nothing when it was.
+void TellSettingsProblem(TfrmMain &window);

@@ -110,7 +110,7 @@ TListView::TListView(TTreeModel *model, TSearchMode search, QWidget *parent)
     // again after the view has taken the header.
     header()->setSectionsClickable(true);
     header()->setSortIndicatorShown(true);
-    header()->setSortIndicator(model->SortColumn(), model->SortOrder());
+    showSortArrow();
     header()->setSectionResizeMode(1, QHeaderView::Stretch);
     connect(header(), &QHeaderView::sectionClicked, this, &TListView::TreeHeaderClick);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TListView::focusedRowChanged);
@@ -134,7 +134,7 @@ void TListView::TreeHeaderClick(int column)
     const Qt::SortOrder order =
         m_model->SortOrder() == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
     m_model->sort(column, order);
-    header()->setSortIndicator(column, order);
+    showSortArrow();
     if (currentIndex().isValid())
         scrollTo(currentIndex(), QAbstractItemView::PositionAtCenter);
     viewport()->update();
@@ -143,7 +143,13 @@ void TListView::TreeHeaderClick(int column)
 void TListView::SortTree()
 {
     m_model->Sort();
-    header()->setSortIndicator(m_model->SortColumn(), m_model->SortOrder());
+    showSortArrow();
+}
+
+void TListView::showSortArrow()
+{
+    header()->setSortIndicator(m_model->SortColumn(),
+                               SortArrow(m_model->Tree(), m_model->SortColumn(), m_model->SortOrder()));
 }
 
 int TListView::FocusedRow() const

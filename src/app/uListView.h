@@ -71,6 +71,7 @@ public:
 
 private:
     void focusedRowChanged(const QModelIndex &current);
+    void showSortArrow();
     void showFocusedRow(int row);
 
     TTreeModel *m_model;

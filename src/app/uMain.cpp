@@ -2,11 +2,13 @@
 
 #include "app/W7TaskBar.h"
 #include "app/uAbout.h"
+#include "app/uIDDialog.h"
 #include "app/uImages.h"
 #include "app/uPreview.h"
 #include "app/uReadLists.h"
 #include "app/uStartup.h"
 #include "app/uTrayHint.h"
+#include "app/uWindowPlacement.h"
 #include "common/uConst.h"
 #include "common/uLogging.h"
 #include "common/uTools.h"
@@ -22,7 +24,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -100,13 +101,14 @@ const QString cTrayHint = cAppTitle;
 const QString cReadingText = QStringLiteral("Get data from DBs...");
 
 // Initial widths of the columns other than Name, which takes the rest.
-int columnWidth(TListTree tree, int column)
+int columnWidth(TListTree tree, int column, const QFontMetrics &metrics)
 {
     if (column == 0) {
         switch (tree) {
         case ltArtists:
         case ltAlbums:
-            return 250; // MusicBrainz ids are 36 characters
+            // a MusicBrainz id in full, in the list's font, with the cell's margins
+            return metrics.horizontalAdvance(QStringLiteral("8c538f11-c141-4588-8ecb-931083524186")) + 20;
         case ltMovies:
             return 90;
         case ltDBs:
@@ -127,10 +129,17 @@ TStatusPanels::TStatusPanels(QWidget *parent)
     : QStatusBar(parent)
 {
     setSizeGripEnabled(true);
+    static const char *const counterTips[TextPanel] = {
+        "A: all items of the list",
+        "M: items whose main picture is missing",
+        "D: pictures or files the last job downloaded or made",
+        "C: files or entries the last job cleared",
+    };
     for (int panel = 0; panel < PanelCount; ++panel) {
         auto *label = new QLabel(this);
         label->setObjectName(QStringLiteral("StatusPanel%1").arg(panel));
         if (panel < TextPanel) {
+            label->setToolTip(QString::fromLatin1(counterTips[panel]));
             // 50 pixels, or what "A:00000" needs with a larger font
             label->setMinimumWidth(std::max(50, label->fontMetrics().horizontalAdvance(QStringLiteral("A:00000")) + 8));
             addWidget(label);
@@ -202,7 +211,7 @@ TfrmMain::TfrmMain(QWidget *parent)
     createTray();
     TimerMonitor = new TMonitorTimer(this);
     AttachTrayHint([this](const QString &text) { m_trayIcon->setToolTip(text); });
-    resize(960, 600);
+    PlaceMainWindow(*this, QSize(960, 600));
 
     InitTaskbar(quintptr(winId()), [this](const TTaskbarProgress &progress) { m_statusBar->ShowProgress(progress); });
     FormCreate();
@@ -240,6 +249,8 @@ void TfrmMain::createActions()
         action->setProperty("quorAvailable", row.availability == TAvailability::Available);
         this->*row.action = action;
     }
+    actDB->setShortcut(QKeySequence(Qt::Key_F5));
+    actExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(actDB, &QAction::triggered, this, &TfrmMain::actDBExecute);
     connect(actPreview, &QAction::triggered, this, &TfrmMain::actPreviewExecute);
     connect(actStop, &QAction::triggered, this, &TfrmMain::actStopExecute);
@@ -275,14 +286,15 @@ void TfrmMain::createPages()
         const auto columns = TreeColumns(tree);
         for (int column = 0; column < int(columns.size()); ++column) {
             if (column != 1)
-                view->header()->resizeSection(column, columnWidth(tree, column));
+                view->header()->resizeSection(column, columnWidth(tree, column, view->fontMetrics()));
             view->setColumnHidden(column, columns[size_t(column)].show != TColumnShow::Always);
         }
         if (tab < cMediaTreeCount) {
             view->setContextMenuPolicy(Qt::CustomContextMenu);
+            // Anywhere in the list: the commands act on the focused item, and
+            // without one they do nothing.
             connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint &position) {
-                if (view->indexAt(position).isValid())
-                    ListPopupMenu->popup(view->viewport()->mapToGlobal(position));
+                ListPopupMenu->popup(view->viewport()->mapToGlobal(position));
             });
         }
         m_trees[size_t(tab)] = view;
@@ -309,6 +321,15 @@ void TfrmMain::createPages()
     settingsButton->setMinimumSize(240, 56);
     layout->addSpacing(16);
     layout->addWidget(settingsButton, 0, Qt::AlignHCenter);
+    auto *firstSteps = new QLabel(QStringLiteral("To begin, open Settings, choose the media centre's database and "
+                                                 "thumbs folders, and press FILL."),
+                                  welcome);
+    firstSteps->setObjectName(QStringLiteral("lblFirstSteps"));
+    firstSteps->setTextFormat(Qt::PlainText);
+    firstSteps->setWordWrap(true);
+    firstSteps->setAlignment(Qt::AlignHCenter);
+    layout->addSpacing(8);
+    layout->addWidget(firstSteps); // the whole width: a wrapped line is never cut
     layout->addStretch(1);
     Pages->addTab(welcome, QString::fromLatin1(captions[cTabWellcome]));
 
@@ -318,11 +339,13 @@ void TfrmMain::createPages()
 
     setCentralWidget(Pages);
     connect(Pages, &QTabWidget::currentChanged, this, &TfrmMain::PagesChange);
+    connect(Pages, &QTabWidget::currentChanged, this, &TfrmMain::FocusActiveList);
 }
 
 void TfrmMain::createMenus()
 {
     QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
+    connect(file, &QMenu::aboutToShow, this, [this] { setPopupCommandsEnabled(!m_inFrame && !ProcessBusy); });
     file->addAction(actSettings);
     file->addSeparator();
     file->addAction(actExit);
@@ -378,6 +401,10 @@ void TfrmMain::createMenus()
 void TfrmMain::createTray()
 {
     TrayMenu = new QMenu(this);
+    QAction *show = TrayMenu->addAction(QStringLiteral("Show"));
+    show->setObjectName(QStringLiteral("mnuTrayShow"));
+    connect(show, &QAction::triggered, this, &TfrmMain::TrayIconDblClick);
+    TrayMenu->addSeparator();
     TrayMenu->addAction(actDownload);
     TrayMenu->addAction(actUpdate);
     TrayMenu->addSeparator();
@@ -434,6 +461,19 @@ void TfrmMain::FormCreate()
     // 8.
     InitSBPanels(TResetCounters::All);
     InitBevels();
+    FocusActiveList();
+}
+
+void TfrmMain::FocusActiveList()
+{
+    if (!onListTab())
+        return;
+    // The first row focused and the list taking the keys: typing searches and
+    // Preview works at once.
+    TListView *view = Tree(activeList());
+    if (!view->currentIndex().isValid() && view->model()->rowCount() > 0)
+        view->setCurrentIndex(view->model()->index(0, 0));
+    view->setFocus();
 }
 
 void TfrmMain::ReadAllLists(const std::function<void(const QString &)> &step)
@@ -508,7 +548,14 @@ void TfrmMain::InitSBPanels(TResetCounters reset)
     if (tab >= ltClean)
         for (int panel = 1; panel <= 3; ++panel)
             m_statusBar->SetPanelText(panel, QString());
-    m_statusBar->SetPanelText(TStatusBar::TextPanel, QString());
+    m_statusBar->SetPanelText(TStatusBar::TextPanel, restingText());
+}
+
+QString TfrmMain::restingText() const
+{
+    // A list that could not be read says why, instead of an empty panel.
+    const int tab = ActiveTab();
+    return tab >= 0 && tab < cListTreeCount ? m_lists[size_t(tab)]->ReadError() : QString();
 }
 
 void TfrmMain::InitTrees()
@@ -587,6 +634,8 @@ void TfrmMain::ListPopupMenuPopup()
     mnuPopupSeparator1->setVisible(actGMID->isVisible() || actSetTMDBID->isVisible());
     mnuPopupSeparator2->setVisible(actYouTubeDownload->isVisible() || actEditMusic->isVisible());
     actGMID->setEnabled(false);
+    // A job outside a command frame (monitoring's check) may be running.
+    setPopupCommandsEnabled(!m_inFrame && !ProcessBusy);
 }
 
 void TfrmMain::setWorkCommandsEnabled(bool enabled)
@@ -637,13 +686,26 @@ void TfrmMain::CommandFrame(const TFrameOptions &options, const std::function<TF
     case TFrameOptions::TRefresh::None:
         break;
     }
-    if (end == TFrameEnd::Restore) {
+    // A frame run while monitoring holds the commands (a popup command's
+    // frame) leaves them held.
+    m_commandsHeld = m_commandsHeld || end == TFrameEnd::KeepDisabled;
+    if (!m_commandsHeld) {
         actStop->setVisible(false);
         setWorkCommandsEnabled(true);
-        setPopupCommandsEnabled(true);
     }
     InitBevels();
     m_inFrame = false;
+    // Settings, Edit Music and the popup commands are off only while a job
+    // runs; between monitoring's checks they work.
+    setPopupCommandsEnabled(true);
+}
+
+void TfrmMain::ReleaseCommands()
+{
+    m_commandsHeld = false;
+    actStop->setVisible(false);
+    setWorkCommandsEnabled(!m_inFrame);
+    InitBevels();
 }
 
 void TfrmMain::actDBExecute()
@@ -683,9 +745,11 @@ void TfrmMain::actPreviewExecute()
     const TItemList &list = List(tree);
     const int row = list.FocusedRow();
     if (row >= 0) {
-        // The shell's result is not examined: a missing file or one without a
-        // program simply does not open.
-        for (const QString &file : PreviewFiles(tree, list.Item(row)))
+        // Each picture opens once, and only one that exists: a desktop shows
+        // an error window for every missing file it is asked to open.  The
+        // shell's result is not examined: a file without a program simply
+        // does not open.
+        for (const QString &file : ExistingFilesOnce(PreviewFiles(tree, list.Item(row))))
             Platform::OpenWithShell(file);
     }
     Tree(tree)->viewport()->update();
@@ -693,18 +757,6 @@ void TfrmMain::actPreviewExecute()
 }
 
 namespace {
-
-// Asks for an id; the text is not checked here (the stores ignore what they
-// cannot keep).  False when the user cancels.
-bool askForID(QWidget *parent, const QString &caption, const QString &name, QString &value)
-{
-    bool ok = false;
-    const QString answer =
-        QInputDialog::getText(parent, caption, QStringLiteral("ID for ") + name, QLineEdit::Normal, value, &ok);
-    if (ok)
-        value = answer;
-    return ok;
-}
 
 // Whether `row` still holds the item named `name` after a dialog let events
 // run (a list read anew meanwhile must not receive the answer).
@@ -726,7 +778,7 @@ void TfrmMain::actMIDExecute()
     if (row >= 0) {
         const QString name = list.Item(row).Name;
         QString id = GetMID(name, list.Item(row).ID, kind);
-        const bool confirmed = askForID(this, QStringLiteral("Musicbrainz ID"), name, id);
+        const bool confirmed = AskForID(this, QStringLiteral("Musicbrainz ID"), name, id);
         if (stillThere(list, row, name)) {
             list.ItemRef(row).ID = id;
             if (confirmed) {
@@ -750,7 +802,7 @@ void TfrmMain::actSetTMDBIDExecute()
     if (row >= 0) {
         const QString name = list.Item(row).Name;
         QString id = GetTMDBID(name, list.Item(row).Add);
-        const bool confirmed = askForID(this, QStringLiteral("TheMovieDB ID"), name, id);
+        const bool confirmed = AskForID(this, QStringLiteral("TheMovieDB ID"), name, id);
         if (stillThere(list, row, name)) {
             list.ItemRef(row).Add = id;
             if (confirmed) {
@@ -833,8 +885,10 @@ void TfrmMain::TrayIconDblClick()
 bool TfrmMain::event(QEvent *event)
 {
     if (event->type() == QEvent::StatusTip) {
-        // ApplicationEventsHint: the long part of the hint goes to panel 4.
-        m_statusBar->SetPanelText(TStatusBar::TextPanel, static_cast<QStatusTipEvent *>(event)->tip());
+        // ApplicationEventsHint: the long part of the hint goes to panel 4;
+        // when the pointer leaves, what the panel showed before comes back.
+        const QString tip = static_cast<QStatusTipEvent *>(event)->tip();
+        m_statusBar->SetPanelText(TStatusBar::TextPanel, tip.isEmpty() ? restingText() : tip);
         return true;
     }
     return QMainWindow::event(event);
@@ -855,6 +909,10 @@ void TfrmMain::closeEvent(QCloseEvent *event)
     // item and returns; then the message loop ends.  (Stopping monitoring on
     // the "Monitoring" tab joins with monitoring itself.)
     ProcessRun = false;
+    // During the window's creation no message loop runs yet for quit() to
+    // end; the start asks CloseRequested() before it runs one.
+    m_closeRequested = true;
+    RememberMainWindowPlacement(*this);
     event->accept();
     QCoreApplication::quit();
 }
@@ -871,6 +929,10 @@ void TfrmMain::ReceiveMessage(const QString &received)
         return;
     }
     m_trayIcon->showMessage(title, text, QSystemTrayIcon::Information);
+    // Started again by hand: the user is looking for the window.  (A copy in
+    // automation never shows it.)
+    if (text != cRunAutoRequest && !AutoMode)
+        TrayIconDblClick();
 }
 
 void TfrmMain::RunAutomationWhenIdle()

@@ -76,6 +76,11 @@ public:
 
     QSystemTrayIcon *TrayIcon() const { return m_trayIcon; }
 
+    // Whether the window was closed (tray Exit, window close, the end of the
+    // session); a close during the window's creation ends the program as soon
+    // as the creation is over.
+    bool CloseRequested() const { return m_closeRequested; }
+
     TItemList &List(TListTree tree) { return *m_lists[size_t(tree)]; }
     TListView *Tree(TListTree tree) const { return m_trees[size_t(tree)]; }
     TStatusPanels *Panels() const { return m_statusBar; }
@@ -95,6 +100,8 @@ public:
     void SortTrees();
     void InitBevels();
     void PagesChange();
+    // Focuses the active list: its first row when none is, and the keyboard.
+    void FocusActiveList();
     // Shows or hides one "setting" column; false when the tree has no such column.
     bool SetSettingColumnVisible(TListTree tree, int column, bool visible);
 
@@ -102,6 +109,10 @@ public:
     // the popup commands off, Stop shown, taskbar progress, then everything
     // restored however the job ended.  Jobs that throw are logged.
     void CommandFrame(const TFrameOptions &options, const std::function<TFrameEnd()> &job);
+    // Ends the hold of a frame that ended with TFrameEnd::KeepDisabled
+    // (monitoring stopped): Stop hidden, the work commands enabled again.
+    // Until then every later frame (a popup command's) leaves them held.
+    void ReleaseCommands();
 
     // Commands.
     QAction *actSettings = nullptr;
@@ -161,6 +172,8 @@ private:
     void setTrayHint(const QString &text);
     TListTree activeList() const;
     bool onListTab() const;
+    // Panel 4 when no hint or job uses it: why the active list could not be read.
+    QString restingText() const;
 
     void actDBExecute();
     void actStopExecute();
@@ -184,6 +197,8 @@ private:
     TStatusPanels *m_statusBar = nullptr;
     QSystemTrayIcon *m_trayIcon = nullptr;
     bool m_inFrame = false;
+    bool m_closeRequested = false;
+    bool m_commandsHeld = false; // a frame ended with TFrameEnd::KeepDisabled
 };
 
 extern TfrmMain *frmMain;

@@ -10,6 +10,14 @@
 namespace {
 
 TLogModel *attachedLog = nullptr;
+bool writingOwnLine = false; // AddLogLine's own line on its way to the file
+
+// An error line of the log file shows on screen too.
+void showErrorLine(const QString &text)
+{
+    if (attachedLog && !writingOwnLine)
+        attachedLog->Append({llError, QDateTime::currentDateTime(), text});
+}
 
 constexpr std::array<quint8, 6> cLogTypes = {9, 1, 4, 7, 2, 3}; // by TLLevel
 
@@ -121,6 +129,7 @@ QVariant TLogModel::headerData(int section, Qt::Orientation orientation, int rol
 void AttachMainLog(TLogModel *log)
 {
     attachedLog = log;
+    SetErrorLineSink(log ? showErrorLine : nullptr);
 }
 
 TLogModel *MainLog()
@@ -132,7 +141,9 @@ void AddLogLine(const QString &text, TLLevel level)
 {
     if (attachedLog)
         attachedLog->Append({level, QDateTime::currentDateTime(), text});
+    writingOwnLine = true;
     WriteLog(LogTypeOf(level), text);
+    writingOwnLine = false;
 }
 
 void UpdateLogLine(const QString &text, TLLevel level)

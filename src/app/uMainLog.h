@@ -71,6 +71,8 @@ private:
 };
 
 // The log the lines go to; nullptr detaches.  The caller keeps ownership.
+// While a log is attached, every error line written to the log file (type 3)
+// appears in it as well, as an llError line.
 void AttachMainLog(TLogModel *log);
 TLogModel *MainLog();
 

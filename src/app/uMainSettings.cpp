@@ -15,12 +15,6 @@
 
 namespace {
 
-// The settings the user confirmed in the dialog: a save the user asked for.
-bool saveConfirmedSettings()
-{
-    return SaveSettings();
-}
-
 QString trueOrFalse(bool value)
 {
     return value ? QStringLiteral("True") : QStringLiteral("False");
@@ -37,7 +31,7 @@ void TfrmMain::actSettingsExecute()
             return;
         ReadSettingsDialog(settings);
     }
-    if (!saveConfirmedSettings())
+    if (!SaveUserConfirmedSettings())
         QMessageBox::warning(this, cAppTitle,
                              QStringLiteral("The settings could not be saved (the log file says why). The changes "
                                             "are in force until the program ends."));

@@ -10,6 +10,6 @@ TInstanceRole OneHinstCheck(const QStringList &arguments)
     const QString executable = Platform::ExecutablePath();
     if (TSingleInstance::Acquire(executable) == TSingleInstance::TRole::First)
         return TInstanceRole::First;
-    TSingleInstance::SendToFirst(executable, InstanceRequestText(arguments));
-    return TInstanceRole::Second;
+    return TSingleInstance::SendToFirst(executable, InstanceRequestText(arguments)) ? TInstanceRole::Second
+                                                                                    : TInstanceRole::SecondUnheard;
 }

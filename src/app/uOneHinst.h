@@ -5,9 +5,13 @@
 
 #include <QStringList>
 
-enum class TInstanceRole { First, Second };
+enum class TInstanceRole {
+    First,
+    Second,        // another copy runs and took the request
+    SecondUnheard, // another copy runs, but the request did not reach it
+};
 
 // Takes the instance lock.  For a second copy, also hands the request made
-// from `arguments` to the first copy (it may be lost when the first copy is
-// still starting); the caller then ends with exit code 0.
+// from `arguments` to the first copy (it may not arrive when the first copy
+// is still starting or cannot receive requests); the caller then ends.
 TInstanceRole OneHinstCheck(const QStringList &arguments);

@@ -4,6 +4,7 @@
 #include "common/uPicturePaths.h"
 
 #include <QFileInfo>
+#include <QSet>
 
 namespace {
 
@@ -94,4 +95,18 @@ QStringList PreviewFiles(TListTree tree, const TDBData &item)
         }
     }
     return files;
+}
+
+QStringList ExistingFilesOnce(const QStringList &files)
+{
+    QStringList existing;
+    QSet<QString> seen;
+    for (const QString &file : files) {
+        const QString canonical = QFileInfo(file).canonicalFilePath(); // empty when missing
+        if (!canonical.isEmpty() && QFileInfo(canonical).isFile() && !seen.contains(canonical)) {
+            seen.insert(canonical);
+            existing.append(file);
+        }
+    }
+    return existing;
 }

@@ -20,6 +20,50 @@ void sortByKeys(std::vector<int> &order, std::vector<std::pair<Key, int>> &keys,
         order[i] = keys[i].second;
 }
 
+// A column of few distinct keys (picture states, disc counts) sorts by a
+// stable counting sort over the ranks of its distinct keys, in linear time
+// where a comparison sort is not.  False, with `order` untouched, when the
+// keys are not few.
+template <typename Key, typename Less>
+bool sortFewKeys(std::vector<int> &order, const std::vector<std::pair<Key, int>> &keys, Less less)
+{
+    constexpr size_t cFew = 16;
+    std::vector<Key> distinct;
+    std::vector<quint8> slot(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const auto found = std::find(distinct.begin(), distinct.end(), keys[i].first);
+        if (found != distinct.end()) {
+            slot[i] = quint8(found - distinct.begin());
+            continue;
+        }
+        if (distinct.size() == cFew)
+            return false;
+        slot[i] = quint8(distinct.size());
+        distinct.push_back(keys[i].first);
+    }
+    std::vector<int> byKey(distinct.size());
+    std::iota(byKey.begin(), byKey.end(), 0);
+    std::sort(byKey.begin(), byKey.end(), [&](int a, int b) { return less(distinct[size_t(a)], distinct[size_t(b)]); });
+    std::vector<int> rank(distinct.size());
+    for (size_t r = 0; r < byKey.size(); ++r)
+        rank[size_t(byKey[r])] = int(r);
+    // where each rank's rows begin, then the rows in their old order per rank
+    std::vector<size_t> next(distinct.size() + 1, 0);
+    for (const quint8 s : slot)
+        ++next[size_t(rank[s]) + 1];
+    std::partial_sum(next.begin(), next.end(), next.begin());
+    for (size_t i = 0; i < keys.size(); ++i)
+        order[next[size_t(rank[slot[i]])]++] = keys[i].second;
+    return true;
+}
+
+template <typename Key, typename Less>
+void sortKeys(std::vector<int> &order, std::vector<std::pair<Key, int>> &keys, Less less)
+{
+    if (!sortFewKeys(order, keys, less))
+        sortByKeys(order, keys, less);
+}
+
 // Above this many changed rows one change signal for the whole list is
 // cheaper than one per row.
 constexpr int cRowWiseChangeLimit = 64;
@@ -84,8 +128,8 @@ void TTreeModel::Sort()
 
 void TTreeModel::sortOrder()
 {
-    // The same order TreeCompareNodes gives: text ignoring letter case, numbers
-    // inverted (the larger first when ascending).
+    // The same order TreeCompareNodes gives: text as CompareText orders it,
+    // numbers inverted (the larger first when ascending).
     const TSortKey key = TreeSortKey(m_tree, m_sortColumn);
     if (!key.field)
         return;
@@ -96,22 +140,19 @@ void TTreeModel::sortOrder()
         for (const int row : m_order)
             keys.emplace_back(SortNumber(m_list->Field(row, key.field)), row);
         if (ascending)
-            sortByKeys(m_order, keys, [](int a, int b) { return a > b; });
+            sortKeys(m_order, keys, [](int a, int b) { return a > b; });
         else
-            sortByKeys(m_order, keys, [](int a, int b) { return a < b; });
+            sortKeys(m_order, keys, [](int a, int b) { return a < b; });
     } else {
+        // Folded once per row, the keys then compare by plain code values.
         std::vector<std::pair<QString, int>> keys;
         keys.reserve(m_order.size());
         for (const int row : m_order)
-            keys.emplace_back(m_list->Field(row, key.field), row);
+            keys.emplace_back(CompareTextKey(m_list->Field(row, key.field)), row);
         if (ascending)
-            sortByKeys(m_order, keys, [](const QString &a, const QString &b) {
-                return QString::compare(a, b, Qt::CaseInsensitive) < 0;
-            });
+            sortKeys(m_order, keys, [](const QString &a, const QString &b) { return a < b; });
         else
-            sortByKeys(m_order, keys, [](const QString &a, const QString &b) {
-                return QString::compare(b, a, Qt::CaseInsensitive) < 0;
-            });
+            sortKeys(m_order, keys, [](const QString &a, const QString &b) { return b < a; });
     }
 }
 

@@ -5,6 +5,7 @@
 #include "config/uSettings.h"
 #include "library/uItemList.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -42,10 +43,6 @@ constexpr std::array<std::span<const TTreeColumn>, cListTreeCount> cTreeColumns 
     cAlbumsColumns, cCleanColumns,  cDBsColumns,
 };
 
-int compareText(const QString &first, const QString &second)
-{
-    return QString::compare(first, second, Qt::CaseInsensitive);
-}
 
 // Numeric order is inverted: the larger number compares as the smaller one.
 int compareNumeric(const QString &first, const QString &second)
@@ -87,6 +84,42 @@ constexpr TSettingColumn cSettingColumns[] = {
 };
 
 } // namespace
+
+namespace {
+constexpr char16_t foldASCII(char16_t c)
+{
+    return c >= u'a' && c <= u'z' ? char16_t(c - (u'a' - u'A')) : c;
+}
+} // namespace
+
+int CompareText(const QString &first, const QString &second)
+{
+    const qsizetype length = std::min(first.size(), second.size());
+    const char16_t *a = reinterpret_cast<const char16_t *>(first.constData());
+    const char16_t *b = reinterpret_cast<const char16_t *>(second.constData());
+    for (qsizetype i = 0; i < length; ++i) {
+        const char16_t x = foldASCII(a[i]);
+        const char16_t y = foldASCII(b[i]);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return first.size() < second.size() ? -1 : (first.size() > second.size() ? 1 : 0);
+}
+
+QString CompareTextKey(QString text)
+{
+    // Most state texts ("OK", "-") have nothing to fold and stay shared.
+    const char16_t *begin = reinterpret_cast<const char16_t *>(text.constData());
+    const char16_t *end = begin + text.size();
+    const char16_t *first = std::find_if(begin, end, [](char16_t c) { return c >= u'a' && c <= u'z'; });
+    if (first == end)
+        return text;
+    const qsizetype offset = first - begin;
+    char16_t *c = reinterpret_cast<char16_t *>(text.data()) + offset; // detaches once
+    for (char16_t *last = reinterpret_cast<char16_t *>(text.data()) + text.size(); c != last; ++c)
+        *c = foldASCII(*c);
+    return text;
+}
 
 int TextToInt(const QString &text, int fallback)
 {
@@ -154,7 +187,7 @@ int TreeCompareNodes(TListTree tree, const TDBData &first, const TDBData &second
         return 0;
     if (key.kind == TCompareKind::Numeric)
         return compareNumeric(first.*key.field, second.*key.field);
-    return compareText(first.*key.field, second.*key.field);
+    return CompareText(first.*key.field, second.*key.field);
 }
 
 bool TreeTextBold(TListTree tree, const QString &discs, int column)
@@ -185,6 +218,13 @@ TSortState InitialSort(TListTree tree)
         return {2, Qt::DescendingOrder};
     }
     return {0, Qt::AscendingOrder};
+}
+
+Qt::SortOrder SortArrow(TListTree tree, int column, Qt::SortOrder order)
+{
+    if (TreeSortKey(tree, column).kind != TCompareKind::Numeric)
+        return order;
+    return order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
 }
 
 bool TabSwitchOn(int tab)

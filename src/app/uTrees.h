@@ -57,8 +57,16 @@ QString TreeCellText(const TFieldOf &field, int column);
 // The text of `column` for `item`.
 QString TreeGetText(const TDBData &item, int column);
 
-// What a column sorts on: one field of the record, compared as text (letter
-// case ignored) or as a number (a text that is no number counts as 0).
+// Text order of the lists: the ASCII letters a-z taken as A-Z, then code
+// value by code value (so "_Remixes" and "[Unknown]" come after the letters,
+// and letters beyond ASCII keep their case).  <0, 0, >0.
+int CompareText(const QString &first, const QString &second);
+// `text` with a-z turned into A-Z: keys that compare by plain code values
+// in CompareText's order.
+QString CompareTextKey(QString text);
+
+// What a column sorts on: one field of the record, compared as text
+// (CompareText) or as a number (a text that is no number counts as 0).
 enum class TCompareKind { Text, Numeric };
 struct TSortKey {
     QString TDBData::*field; // nullptr: the column does not sort
@@ -88,6 +96,12 @@ struct TSortState {
 
 // The header's sort state when the window is created.
 TSortState InitialSort(TListTree tree);
+
+// The direction the header's arrow shows for sorting `column` in `order`.
+// Numbers sort inverted (the larger first when ascending), so their arrow
+// shows the opposite direction: the same order on screen, smallest first,
+// gets the same arrow in every column.
+Qt::SortOrder SortArrow(TListTree tree, int column, Qt::SortOrder order);
 
 // Whether the switch of list tab `tab` (0..6) is on.
 bool TabSwitchOn(int tab);

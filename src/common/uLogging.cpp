@@ -21,6 +21,7 @@ const char kMarkers[] = {'I', 'W', 'E', ' ', 'A', 'C', 'N', '!', '#', '@'};
 
 QFile logFile;
 bool logOpen = false;
+TErrorLineSink errorLineSink = nullptr;
 
 // Type 1..10, with 11..20 taken as their aliases.  Anything else counts as 1.
 quint8 baseType(quint8 type)
@@ -88,9 +89,10 @@ QString FormatLogLine(quint8 type, const QString &text, const QDateTime &moment)
 TLogConf ReadLogConf()
 {
     TLogConf conf; // logging on, AddName off, RotateLevel 1, DebugLevel 2
-    const auto settings = Platform::OpenSettings();
-    if (!settings || settings->status() != QSettings::NoError)
+    // A held settings file is not read at all: the program runs on defaults.
+    if (SettingsStoreUnreadable())
         return conf;
+    const auto settings = Platform::OpenSettings();
     settings->beginGroup(kLogGroup);
     conf.isLog = readInteger(*settings, QStringLiteral("Logging"), conf.isLog ? 1 : 0) != 0;
     if (settings->contains(QStringLiteral("LogName"))) {
@@ -106,9 +108,9 @@ TLogConf ReadLogConf()
 
 bool WriteLogConf()
 {
+    if (SettingsStoreUnreadable())
+        return false; // nothing is written to a held settings file
     const auto settings = Platform::OpenSettings();
-    if (!settings)
-        return false;
     settings->beginGroup(kLogGroup);
     settings->setValue(QStringLiteral("Logging"), LogConf.isLog ? 1 : 0);
     settings->setValue(QStringLiteral("LogName"), LogConf.LogMask);
@@ -141,8 +143,15 @@ bool StartLog()
     return true;
 }
 
+void SetErrorLineSink(TErrorLineSink sink)
+{
+    errorLineSink = sink;
+}
+
 bool WriteLog(quint8 type, const QString &text)
 {
+    if (errorLineSink && baseType(type) == 3)
+        errorLineSink(text);
     if (!LogConf.isLog || !LogTypePasses(type, LogConf.DebugLevel))
         return false;
     if (!logOpen)

@@ -41,6 +41,12 @@ bool StopLog();
 TLogConf ReadLogConf();
 bool WriteLogConf();
 
+// Receives the text of every error line (type 3 and its alias 13) the
+// program writes, whether or not the log file is open: the window shows them
+// on screen too.  nullptr for none.
+using TErrorLineSink = void (*)(const QString &text);
+void SetErrorLineSink(TErrorLineSink sink);
+
 // The start-up rotation check: rotates when the log is larger than cLogRotateLimit.
 bool CheckLogRotation();
 

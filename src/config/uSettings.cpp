@@ -121,26 +121,102 @@ std::optional<QVariant> readStored(const TSettingRow &row, const QSettings &sett
     return value;
 }
 
+// " (line N)" when the check found the line, else nothing.
+QString lineNote(const Platform::TSettingsCheck &check)
+{
+    return check.line > 0 ? QStringLiteral(" (line ") + QString::number(check.line) + QLatin1Char(')') : QString();
+}
+
 // A store of the program's former name is moved into place, values and groups,
-// when there is no store of the current name yet.  The former store is removed
-// only once the copy is safely written.
+// when there is no store of the current name yet.  The move is judged by what
+// was copied and written: lines of the former store that are no settings at
+// all cannot be moved, and must not keep it in place for ever.  The former
+// store is removed only once the copy is safely written; a copy of its
+// unreadable text is kept aside first.
 void moveFormerStore()
 {
     if (!Platform::SettingsStoreExists(kFormerApplication) || Platform::SettingsStoreExists(applicationName()))
         return;
-    const auto former = Platform::OpenSettings(kFormerApplication);
-    const auto current = Platform::OpenSettings();
-    const QStringList keys = former->allKeys();
-    for (const QString &key : keys)
-        current->setValue(key, former->value(key));
-    if (former->status() == QSettings::NoError && Platform::CommitSettings(*current)
-        && Platform::RemoveSettingsStore(kFormerApplication)) {
-        keepForLog(7, QStringLiteral("Settings: moved from \"") + kFormerApplication + QStringLiteral("\" (")
-                          + QString::number(keys.size()) + QStringLiteral(" values)."));
+    const Platform::TSettingsCheck formerCheck = Platform::CheckSettingsStore(kFormerApplication);
+    const auto failed = [](const QString &why) {
+        keepForLog(5, QStringLiteral("Settings: moving \"") + kFormerApplication + QStringLiteral("\" failed (") + why
+                          + QStringLiteral("); the former settings are left as they are."));
+    };
+    if (formerCheck.state == Platform::TSettingsCheck::TState::Unreadable) {
+        failed(formerCheck.location + QStringLiteral(": ") + formerCheck.error);
         return;
     }
-    keepForLog(5, QStringLiteral("Settings: moving \"") + kFormerApplication
-                      + QStringLiteral("\" failed; the former settings are left as they are."));
+    QStringList keys;
+    {
+        const auto former = Platform::OpenSettings(kFormerApplication);
+        const auto current = Platform::OpenSettings();
+        keys = former->allKeys();
+        for (const QString &key : std::as_const(keys))
+            current->setValue(key, former->value(key));
+        if (!Platform::CommitSettings(*current)) {
+            failed(QStringLiteral("the settings cannot be written to ") + current->fileName());
+            return;
+        }
+    }
+    QString brokenCopy;
+    if (formerCheck.state == Platform::TSettingsCheck::TState::Unparsable) {
+        brokenCopy = Platform::KeepBrokenSettingsCopy(kFormerApplication);
+        if (brokenCopy.isEmpty()) {
+            failed(QStringLiteral("no copy of its unreadable lines could be kept"));
+            return;
+        }
+    }
+    if (!Platform::RemoveSettingsStore(kFormerApplication)) {
+        failed(QStringLiteral("it cannot be removed"));
+        return;
+    }
+    keepForLog(7, QStringLiteral("Settings: moved from \"") + kFormerApplication + QStringLiteral("\" (")
+                      + QString::number(keys.size()) + QStringLiteral(" values)."));
+    if (!brokenCopy.isEmpty())
+        keepForLog(2, QStringLiteral("Settings: ") + formerCheck.location + lineNote(formerCheck)
+                          + QStringLiteral(" held lines that are no settings; they were not moved. The file is kept as ")
+                          + brokenCopy);
+}
+
+// The hold on a store that could not be read cleanly (SettingsStoreUnreadable).
+struct TStoreHold {
+    bool held = false;
+    QString problem;
+};
+
+TStoreHold &storeHold()
+{
+    static TStoreHold hold;
+    return hold;
+}
+
+// Holds the store when it cannot be read cleanly, keeping a copy of an
+// unparsable file aside; true when held.
+bool holdUnreadableStore()
+{
+    storeHold() = TStoreHold{};
+    const Platform::TSettingsCheck check = Platform::CheckSettingsStore();
+    QString problem;
+    switch (check.state) {
+    case Platform::TSettingsCheck::TState::Readable:
+        return false;
+    case Platform::TSettingsCheck::TState::Unreadable:
+        problem = QStringLiteral("The settings file ") + check.location + QStringLiteral(" cannot be read: ") + check.error
+                  + QLatin1Char('.');
+        break;
+    case Platform::TSettingsCheck::TState::Unparsable: {
+        problem = QStringLiteral("The settings file ") + check.location + QStringLiteral(" cannot be read")
+                  + lineNote(check) + QStringLiteral(": not every line is a setting.");
+        const QString copy = Platform::KeepBrokenSettingsCopy();
+        problem += copy.isEmpty() ? QStringLiteral(" No copy of it could be kept.")
+                                  : QStringLiteral(" A copy is kept as ") + copy + QLatin1Char('.');
+        break;
+    }
+    }
+    problem += QStringLiteral(" Quor Tools runs on its default settings and changes nothing in that file until "
+                              "you confirm the settings dialog.");
+    storeHold() = {true, problem};
+    return true;
 }
 
 void renameOldValues(QSettings &settings)
@@ -176,16 +252,19 @@ QHash<QString, QString> &unknownSecrets()
 // when a save found no store.  Such a value is newer than the store's entry
 // (a save that reaches the store removes it from the file), so it wins, and it
 // moves into the store as soon as one answers.
-void loadSecret(const TSettingRow &row, QSettings &settings)
+//
+// `settings` is null when the settings file is held (SettingsStoreUnreadable):
+// then only the credential store is asked.
+void loadSecret(const TSettingRow &row, QSettings *settings)
 {
     const QString name = QLatin1String(row.name);
     const TCredentialReply reply = ReadCredential(name);
     unknownSecrets().remove(name);
-    if (const std::optional<QVariant> stored = readStored(row, settings)) {
+    if (const std::optional<QVariant> stored = settings ? readStored(row, *settings) : std::nullopt) {
         const QString plain = UnscrambleKey(stored->toString());
         row.SetValue(plain);
         if (CredentialStoreAnswered(reply.status) && CredentialStoreAnswered(StoreCredential(name, plain)))
-            settings.remove(name);
+            settings->remove(name);
     } else if (reply.status == TCredentialStatus::Done) {
         row.SetValue(reply.secret);
     } else if (!CredentialStoreAnswered(reply.status)) {
@@ -266,16 +345,22 @@ void LoadSettings()
 {
     pendingLines().clear();
     moveFormerStore();
-    const auto settings = Platform::OpenSettings();
-    if (!settings || settings->status() != QSettings::NoError) {
-        keepForLog(3, QStringLiteral("Settings: the settings store cannot be read; every setting keeps its default."));
+    if (holdUnreadableStore()) {
+        keepForLog(3, QStringLiteral("Settings: ") + storeHold().problem);
+        ResetSettingsToDefaults();
+        // The personal key is not in that file: the credential store may
+        // still know it, and a later save must not erase what it holds.
+        for (const TSettingRow &row : SettingsTable())
+            if (row.kind == TSettingKind::Secret)
+                loadSecret(row, nullptr);
         return;
     }
+    const auto settings = Platform::OpenSettings();
     settings->setValue(kVersionValue, SettingsVersion());
     renameOldValues(*settings);
     for (const TSettingRow &row : SettingsTable()) {
         if (row.kind == TSettingKind::Secret)
-            loadSecret(row, *settings);
+            loadSecret(row, settings.get());
         else if (const std::optional<QVariant> value = readStored(row, *settings))
             row.SetValue(*value);
     }
@@ -293,13 +378,54 @@ void LogSettingsProblems()
     pendingLines().clear();
 }
 
+namespace {
+const QString kWindowPlacement = QStringLiteral("Window/Placement");
+} // namespace
+
+QByteArray LoadWindowPlacement()
+{
+    if (storeHold().held)
+        return QByteArray();
+    return Platform::OpenSettings()->value(kWindowPlacement).toByteArray();
+}
+
+bool SaveWindowPlacement(const QByteArray &placement)
+{
+    if (storeHold().held)
+        return false;
+    const auto settings = Platform::OpenSettings();
+    settings->setValue(kWindowPlacement, placement);
+    return Platform::CommitSettings(*settings);
+}
+
+bool SettingsStoreUnreadable()
+{
+    return storeHold().held;
+}
+
+QString SettingsStoreProblem()
+{
+    return storeHold().problem;
+}
+
+bool SaveUserConfirmedSettings()
+{
+    if (storeHold().held) {
+        storeHold() = TStoreHold{};
+        WriteLog(9, QStringLiteral("Settings: saved as confirmed in the settings dialog, over the settings file that "
+                                   "could not be read at start."));
+    }
+    return SaveSettings();
+}
+
 bool SaveSettings()
 {
-    const auto settings = Platform::OpenSettings();
-    if (!settings || settings->status() != QSettings::NoError) {
-        WriteLog(3, QStringLiteral("Settings: the settings store cannot be opened; nothing is saved."));
+    if (storeHold().held) {
+        WriteLog(2, QStringLiteral("Settings: not saved; the settings file could not be read at start and stays as it "
+                                   "is until the settings dialog is confirmed."));
         return false;
     }
+    const auto settings = Platform::OpenSettings();
     settings->setValue(kVersionValue, SettingsVersion());
     for (const TSettingRow &row : SettingsTable()) {
         const QString name = QLatin1String(row.name);

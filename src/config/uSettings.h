@@ -61,14 +61,40 @@ void ResetSettingsToDefaults();
 void LoadSettings();
 
 // Writes the lines LoadSettings() kept for the log (skipped values and the
-// like), once; start-up calls it right after StartLog().
+// like), once; start-up calls it right after the banner line.
 void LogSettingsProblems();
+
+// A settings store that cannot be read cleanly (a settings file with a line
+// that is neither a setting nor a group, random bytes, a file the user may not
+// read) is never written to: QSettings would rewrite it without what it did
+// not understand, and the user's settings would be gone for good.  LoadSettings
+// then keeps a copy of the file aside (Platform::KeepBrokenSettingsCopy),
+// leaves every setting at its default and holds the store: SaveSettings()
+// refuses, and the log does not store its options, until the user confirms
+// the settings dialog, which saves through SaveUserConfirmedSettings().
+bool SettingsStoreUnreadable();
+// What to tell the user about a held store (which file, which line when
+// known, where the copy is); empty while the store is the program's.
+QString SettingsStoreProblem();
 
 // Writes Version and every setting in table order (flags as 1 / 0; the personal
 // key to the credential store, or scrambled into the settings file when no
 // store answers), then writes or removes the autostart entry.  False when the
-// store could not be opened or written.
+// store could not be opened or written, and while the store is held
+// (SettingsStoreUnreadable(); nothing is written then).
 bool SaveSettings();
+
+// The save of the settings dialog's OK: the user has seen and confirmed every
+// setting, so this one also writes over a store that could not be read at
+// start (its copy stays aside) and ends the hold.  Otherwise as SaveSettings().
+bool SaveUserConfirmedSettings();
+
+// The main window's size and place as the window saved them (an opaque
+// QWidget::saveGeometry() block), kept in the settings store beside the
+// settings; empty when none was saved.  Saving writes nothing while the
+// store is held (SettingsStoreUnreadable()).
+QByteArray LoadWindowPlacement();
+bool SaveWindowPlacement(const QByteArray &placement);
 
 // A folder below the program's own folder without that folder in front, so
 // that it stays relative (the folder as it is otherwise).  Only the start is

@@ -400,6 +400,7 @@ bool ReadSource(const TDBSource &source, TGetDB kind, TReadPass pass, TItemList 
     } catch (const std::exception &error) {
         WriteLog(3, QStringLiteral("Open ") + source.path + QStringLiteral(" failed ") + ExceptionClassName(error)
                         + QLatin1Char(' ') + QString::fromUtf8(error.what()));
+        list.SetReadError(QStringLiteral("Cannot read ") + source.path + QStringLiteral(": ") + QString::fromUtf8(error.what()));
         return false;
     }
     try {
@@ -427,6 +428,7 @@ bool ReadSource(const TDBSource &source, TGetDB kind, TReadPass pass, TItemList 
     } catch (const std::exception &error) {
         WriteLog(3, QStringLiteral("Select from ") + source.path + QStringLiteral(" failed ") + ExceptionClassName(error)
                         + QLatin1Char(' ') + QString::fromUtf8(error.what()));
+        list.SetReadError(QStringLiteral("Cannot read ") + source.path + QStringLiteral(": ") + QString::fromUtf8(error.what()));
         return false;
     }
     return added > 0;
@@ -443,6 +445,9 @@ bool LoadDBItems(TGetDB Kind, TItemList &Tree, TReadPass Pass)
     const TDBSource source = DBSourceOf(Kind, Pass);
     if (source.path.isEmpty() || !QFileInfo(source.path).isFile()) {
         WriteLog(4, QStringLiteral("Database: ") + source.path + QStringLiteral(" not found."));
+        if (Pass == TReadPass::First) // the second source is optional
+            Tree.SetReadError(source.path.isEmpty() ? QStringLiteral("No database is set for this list in the settings.")
+                                                    : QStringLiteral("Database not found: ") + source.path);
         return false;
     }
     WriteLog(4, QStringLiteral("Database: ") + source.path + QStringLiteral(" found. Getting data..."));
@@ -631,6 +636,7 @@ bool LoadCatalogItems(TGetDB Kind, TItemList &Tree)
     const QString path = Kind == gdbMovies ? MoviesDB : QString();
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
         WriteLog(4, QStringLiteral("Database: ") + path + QStringLiteral(" not found."));
+        Tree.SetReadError(QStringLiteral("Database not found: ") + path);
         return false;
     }
     WriteLog(4, QStringLiteral("Database: ") + path + QStringLiteral(" found. Getting data for fanart.tv pictures."));
@@ -641,6 +647,7 @@ bool LoadCatalogItems(TGetDB Kind, TItemList &Tree)
     } catch (const std::exception &error) {
         WriteLog(3, QStringLiteral("Open ") + path + QStringLiteral(" failed ") + ExceptionClassName(error)
                         + QLatin1Char(' ') + QString::fromUtf8(error.what()));
+        Tree.SetReadError(QStringLiteral("Cannot read ") + path + QStringLiteral(": ") + QString::fromUtf8(error.what()));
         result = false;
     }
     WriteLog(4, QStringLiteral("Database: ") + path + QStringLiteral(" Complete."));

@@ -264,6 +264,7 @@ void TItemList::Clear()
     m_liveChars = m_deadChars = 0;
     m_rowsBeforeUpdate = 0;
     m_focused = -1;
+    m_readError.clear();
     endResetModel();
     Q_EMIT FocusedRowChanged(-1);
 }

@@ -54,6 +54,13 @@ public:
     // Sets one field of a record and refreshes its row.
     void SetField(int row, QString TDBData::*field, const QString &value);
 
+    // Why the last reading of the list failed (the database could not be
+    // found, opened or read to its end); empty after a good reading.  Clear()
+    // empties it, so a reader sets it after clearing.  A list whose reading
+    // failed may lack items and must never decide what to delete.
+    QString ReadError() const { return m_readError; }
+    void SetReadError(const QString &error) { m_readError = error; }
+
     // The item the user works on (the view's current row); -1 when none.
     int FocusedRow() const { return m_focused; }
     void SetFocusedRow(int row);
@@ -109,6 +116,7 @@ private:
     qint64 m_liveChars = 0;
     qint64 m_deadChars = 0;
 
+    QString m_readError;
     int m_focused = -1;
     int m_updateDepth = 0;
     int m_rowsBeforeUpdate = 0;

@@ -103,8 +103,9 @@ QString BuildDateText(const QString &file)
     const qint64 stamp = PEBuildTimeStamp(image);
     if (stamp != 0)
         return FormatBuildTime(stamp);
-    if (QFileInfo(file).canonicalFilePath() == QFileInfo(ExecutablePath()).canonicalFilePath())
-        return FormatBuildTime(EmbeddedBuildTime().toSecsSinceEpoch());
+    const QDateTime built = EmbeddedBuildTime();
+    if (built.isValid() && QFileInfo(file).canonicalFilePath() == QFileInfo(ExecutablePath()).canonicalFilePath())
+        return FormatBuildTime(built.toSecsSinceEpoch());
     return QString();
 }
 

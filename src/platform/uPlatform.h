@@ -57,8 +57,34 @@ inline constexpr auto kApplication = "Quor Tools";
 // $XDG_CONFIG_HOME/zkw Programs/<application>.conf on Linux.
 std::unique_ptr<QSettings> OpenSettings(const QString &application = QString::fromLatin1(kApplication));
 
-// Writes pending changes and, on Linux, keeps the file readable by its owner only.
+// Writes pending changes and, on Linux, keeps the file readable by its owner
+// only.  True when the changes reached the store; a store that held lines it
+// could not parse still counts as written when what was set is on the disk.
 bool CommitSettings(QSettings &settings);
+
+// What a look at the stored settings of an application found.  QSettings
+// reads lazily and tells of a fault only to the first reader in a process,
+// and it rewrites a file it could not parse (dropping or regrouping what it
+// did not understand); so the store is checked before it is used.
+struct TSettingsCheck {
+    enum class TState {
+        Readable,   // there and clean, or there is nothing yet
+        Unreadable, // cannot be opened or read (error says why)
+        Unparsable, // read, but not every line is a setting or a group
+    };
+    TState state = TState::Readable;
+    QString location; // the file, or the registry key on Windows
+    int line = 0;     // first line that is neither a setting nor a group; 0 when unknown
+    QString error;    // the system's text for an unreadable store
+};
+TSettingsCheck CheckSettingsStore(const QString &application = QString::fromLatin1(kApplication));
+
+// Keeps a copy of an unparsable settings file beside it, named after it with
+// ".broken-" and the date and time ("Quor Tools.conf.broken-20240131-142233"),
+// owner-only.  A copy of the same content made earlier is not made again.
+// Returns the copy's path; empty when none could be made (and always on
+// Windows, where the registry cannot hold such a store).
+QString KeepBrokenSettingsCopy(const QString &application = QString::fromLatin1(kApplication));
 
 // Whether a store of that application exists / its removal (used for migrating
 // the former product name).
@@ -71,9 +97,11 @@ bool RemoveSettingsStore(const QString &application);
 // Writes the entry that starts `commandLine` when the user logs in: the Run key
 // value "Quor Tools" on Windows, the XDG autostart file QuorTools.desktop on Linux.
 bool WriteAutostart(const QString &commandLine);
-// The command line for the entry: the executable's full path (quoted where the
-// desktop-entry format needs it on Linux, as stored on Windows) followed by a
-// blank and `switchText` when that is not empty.
+// The command line for the entry: the executable's full path followed by a
+// blank and `switchText` when that is not empty.  On Linux it is the Exec
+// value of the desktop-entry format, which reads back exactly these two
+// arguments whatever the path holds (blanks, "%", quotes, backslashes, line
+// breaks); on Windows the path is quoted when it holds a blank.
 QString AutostartCommand(const QString &executable, const QString &switchText);
 bool RemoveAutostart();
 // The command line of the current entry, empty when there is none.
@@ -166,7 +194,8 @@ struct TVersionInfo {
 // The names of TVersionInfo::texts, in their order.
 const std::array<const char *, 10> &VersionTextNames();
 
-// This program's own version, compiled in from the build.
+// This program's own version, compiled in from the build (the build number
+// from the executable's build stamp, see platform/uBuildInfo.h).
 TVersionInfo OwnVersionInfo();
 
 // The version resource of `file`: the program's own data for the running
@@ -174,7 +203,8 @@ TVersionInfo OwnVersionInfo();
 // and empty texts.
 TVersionInfo ReadVersionInfo(const QString &file);
 
-// The moment the running program was built, in UTC.
+// The moment the running program was built, in UTC; invalid when the build
+// stamp is unknown (a test or a tool, not the program).
 QDateTime EmbeddedBuildTime();
 
 // ---------------------------------------------------------------------------

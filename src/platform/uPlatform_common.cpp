@@ -119,8 +119,8 @@ TVersionInfo OwnVersionInfo()
     info.major = BuildInfo::kVersion[0];
     info.minor = BuildInfo::kVersion[1];
     info.release = BuildInfo::kVersion[2];
-    info.build = BuildInfo::kVersion[3];
-    const QString version = QString::fromLatin1(BuildInfo::kVersionText);
+    info.build = BuildInfo::Stamp().build;
+    const QString version = QString::fromLatin1(BuildInfo::kVersionText) + QLatin1Char('.') + QString::number(info.build);
 #ifdef Q_OS_WIN
     const QString fileName = QStringLiteral("QuorTools.exe");
 #else
@@ -141,7 +141,7 @@ TVersionInfo OwnVersionInfo()
 
 QDateTime EmbeddedBuildTime()
 {
-    QDateTime time = QDateTime::fromString(QString::fromLatin1(BuildInfo::kBuildTimeUtc),
+    QDateTime time = QDateTime::fromString(QString::fromLatin1(BuildInfo::Stamp().timeUtc),
                                            QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     time.setTimeSpec(Qt::UTC);
     return time;

@@ -9,8 +9,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSocketNotifier>
+#include <QDateTime>
 #include <QStringEncoder>
 #include <QSysInfo>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <QUrl>
 
@@ -66,26 +68,128 @@ void prepareOwnerOnlyFile(const QString &path)
         ::close(fd);
 }
 
+struct TFileRead {
+    QByteArray data;
+    QString error; // empty when the whole file was read
+};
+
+TFileRead readWhole(const QString &path)
+{
+    TFileRead result;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.error = file.errorString();
+        return result;
+    }
+    result.data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        result.error = file.errorString();
+    return result;
+}
+
+// Creates `path` (never replacing a file) with `data`, readable by its owner only.
+bool writeOwnerOnly(const QString &path, const QByteArray &data)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    QFile file;
+    if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return file.write(data) == data.size() && file.flush();
+}
+
+// `data` as QSettings reads it, from a private copy: QSettings reads a file
+// once per process and reports a fault only to the first reader, so the file
+// itself might already be parsed and its fault hidden.
+std::unique_ptr<QSettings> parsedCopy(const QByteArray &data)
+{
+    static QTemporaryDir folder; // owner-only; gone with the process
+    static int copies = 0;
+    if (!folder.isValid())
+        return nullptr;
+    const QString path = folder.filePath(QStringLiteral("check-%1.conf").arg(++copies));
+    if (!writeOwnerOnly(path, data))
+        return nullptr;
+    auto settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
+    (void)settings->allKeys(); // reads and parses now, while the copy exists
+    QFile::remove(path);
+    return settings;
+}
+
+// The first line of an INI text that is neither blank, a comment (";"), a
+// group ("[name]") nor a setting ("key=value"), counted from 1; 0 when there
+// is none (the parser found a fault this look does not see).
+int firstUnparsableLine(const QByteArray &data)
+{
+    int number = 0;
+    for (const QByteArray &raw : data.split('\n')) {
+        ++number;
+        const QByteArray line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(';'))
+            continue;
+        if (line.startsWith('[') ? line.contains(']') : line.contains('='))
+            continue;
+        return number;
+    }
+    return 0;
+}
+
 QString autostartFile()
 {
     return configHome() + QStringLiteral("/autostart/QuorTools.desktop");
 }
 
-// Quotes one argument of a desktop entry's Exec key when it needs quoting.
-QString quoteExecArgument(const QString &argument)
+// One argument of a desktop entry's Exec key, written so that the format reads
+// back exactly that argument: "%" doubled (it would start a field code),
+// quoted when it holds a reserved character, with ", `, $ and \ escaped
+// inside the quotes.
+QString execArgument(const QString &argument)
 {
-    static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
-    bool needsQuotes = argument.isEmpty();
-    for (const QChar c : argument)
+    static const QString reserved = QStringLiteral(" \t\n\r\"'\\><~|&;$*?#()`");
+    QString text = argument;
+    text.replace(QLatin1Char('%'), QStringLiteral("%%"));
+    bool needsQuotes = text.isEmpty();
+    for (const QChar c : std::as_const(text))
         needsQuotes = needsQuotes || reserved.contains(c);
     if (!needsQuotes)
-        return argument;
-    QString quoted = argument;
-    quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\\\""));
-    quoted.replace(QLatin1Char('`'), QStringLiteral("\\`"));
-    quoted.replace(QLatin1Char('$'), QStringLiteral("\\$"));
+        return text;
+    QString quoted;
+    for (const QChar c : std::as_const(text)) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
+            quoted += QLatin1Char('\\');
+        quoted += c;
+    }
     return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+// The Exec key's value as a string value of the format: backslashes doubled,
+// control characters as their escapes, so a line break in a path can never
+// end the line.
+QString execValue(const QString &command)
+{
+    QString value;
+    for (const QChar c : command) {
+        switch (c.unicode()) {
+        case '\\':
+            value += QStringLiteral("\\\\");
+            break;
+        case '\n':
+            value += QStringLiteral("\\n");
+            break;
+        case '\t':
+            value += QStringLiteral("\\t");
+            break;
+        case '\r':
+            value += QStringLiteral("\\r");
+            break;
+        default:
+            value += c;
+        }
+    }
+    return value;
 }
 
 int lastErrorOr(int fallback)
@@ -131,9 +235,70 @@ std::unique_ptr<QSettings> OpenSettings(const QString &application)
 bool CommitSettings(QSettings &settings)
 {
     settings.sync();
-    const bool ok = settings.status() == QSettings::NoError;
     QFile::setPermissions(settings.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return ok;
+    switch (settings.status()) {
+    case QSettings::NoError:
+        return true;
+    case QSettings::AccessError:
+        return false;
+    case QSettings::FormatError:
+        break;
+    }
+    // The sync read back a file it could not parse fully, and a fault it
+    // reports first hides a later write error; what is on the disk decides.
+    const std::unique_ptr<QSettings> written = parsedCopy(readWhole(settings.fileName()).data);
+    if (!written)
+        return false;
+    const QStringList keys = settings.allKeys();
+    for (const QString &key : keys)
+        if (written->value(key).toString() != settings.value(key).toString())
+            return false;
+    return true;
+}
+
+TSettingsCheck CheckSettingsStore(const QString &application)
+{
+    TSettingsCheck check;
+    check.location = settingsFile(application);
+    if (!QFileInfo::exists(check.location))
+        return check;
+    const TFileRead file = readWhole(check.location);
+    if (!file.error.isEmpty()) {
+        check.state = TSettingsCheck::TState::Unreadable;
+        check.error = file.error;
+        return check;
+    }
+    const std::unique_ptr<QSettings> parsed = parsedCopy(file.data);
+    if (!parsed) {
+        check.state = TSettingsCheck::TState::Unreadable;
+        check.error = QStringLiteral("no temporary copy could be made to check it");
+        return check;
+    }
+    if (parsed->status() != QSettings::NoError) {
+        check.state = TSettingsCheck::TState::Unparsable;
+        check.line = firstUnparsableLine(file.data);
+    }
+    return check;
+}
+
+QString KeepBrokenSettingsCopy(const QString &application)
+{
+    const QString path = settingsFile(application);
+    const TFileRead file = readWhole(path);
+    if (!file.error.isEmpty())
+        return QString();
+    const QFileInfo info(path);
+    const QDir folder = info.absoluteDir();
+    const QStringList earlier =
+        folder.entryList({info.fileName() + QStringLiteral(".broken-*")}, QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString &name : earlier) {
+        const TFileRead copy = readWhole(folder.filePath(name));
+        if (copy.error.isEmpty() && copy.data == file.data)
+            return folder.filePath(name);
+    }
+    const QString copy =
+        path + QStringLiteral(".broken-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    return writeOwnerOnly(copy, file.data) ? copy : QString();
 }
 
 bool SettingsStoreExists(const QString &application)
@@ -192,10 +357,10 @@ QString AutostartLocation()
 
 QString AutostartCommand(const QString &executable, const QString &switchText)
 {
-    QString command = quoteExecArgument(executable);
+    QString command = execArgument(executable);
     if (!switchText.isEmpty())
-        command += QLatin1Char(' ') + switchText;
-    return command;
+        command += QLatin1Char(' ') + execArgument(switchText);
+    return execValue(command);
 }
 
 int DeleteFileOrFolder(const QString &path, TDeleteMode mode)

@@ -40,6 +40,27 @@ bool CommitSettings(QSettings &settings)
     return settings.status() == QSettings::NoError;
 }
 
+TSettingsCheck CheckSettingsStore(const QString &application)
+{
+    // A registry key holds typed values: it can be out of reach, but never
+    // half understood.
+    TSettingsCheck check;
+    check.location = QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\") + QLatin1String(kOrganisation) + QLatin1Char('\\')
+                     + application;
+    QSettings store(QSettings::NativeFormat, QSettings::UserScope, QLatin1String(kOrganisation), application);
+    (void)store.allKeys();
+    if (store.status() != QSettings::NoError) {
+        check.state = TSettingsCheck::TState::Unreadable;
+        check.error = QStringLiteral("the key cannot be opened");
+    }
+    return check;
+}
+
+QString KeepBrokenSettingsCopy(const QString &)
+{
+    return QString();
+}
+
 bool SettingsStoreExists(const QString &application)
 {
     QSettings vendor(QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\") + QLatin1String(kOrganisation),
@@ -88,7 +109,11 @@ QString AutostartLocation()
 
 QString AutostartCommand(const QString &executable, const QString &switchText)
 {
-    const QString native = QDir::toNativeSeparators(executable);
+    // Quoted when it holds a blank: unquoted, the system would try to start
+    // "C:\Program" (a program anyone may put there) before the real path.
+    QString native = QDir::toNativeSeparators(executable);
+    if (native.contains(QLatin1Char(' ')))
+        native = QLatin1Char('"') + native + QLatin1Char('"');
     return switchText.isEmpty() ? native : native + QLatin1Char(' ') + switchText;
 }
 
@@ -109,13 +134,20 @@ int DeleteFileOrFolder(const QString &path, TDeleteMode mode)
 
 bool OpenWithShell(const QString &path)
 {
-    // Shown normally: a program started with show-command 0 (SW_HIDE) would
-    // open the picture where nobody sees it.  No owner window: the shell asks
-    // nothing here that would need one, and the core layer has no window.
+    // The viewer opens the way the user sees it (SW_SHOWNORMAL; a hidden
+    // viewer, show-command 0, would be of no use), without an owner window
+    // (this layer has none; an owner would only parent the shell's error
+    // boxes), and without those boxes: a file that has no program simply
+    // does not open.
     const std::wstring file = QDir::toNativeSeparators(path).toStdWString();
-    const auto result = reinterpret_cast<INT_PTR>(
-        ::ShellExecuteW(nullptr, L"open", file.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
-    return result > 32;
+    SHELLEXECUTEINFOW info = {};
+    info.cbSize = sizeof(info);
+    info.fMask = SEE_MASK_FLAG_NO_UI;
+    info.hwnd = nullptr;
+    info.lpVerb = L"open";
+    info.lpFile = file.c_str();
+    info.nShow = SW_SHOWNORMAL;
+    return ::ShellExecuteExW(&info) != FALSE;
 }
 
 QStringList FileNamesIn(const QString &folder)

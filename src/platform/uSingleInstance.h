@@ -35,8 +35,10 @@ public:
     explicit TSingleInstance(QObject *parent = nullptr);
     ~TSingleInstance() override;
 
-    // First copy: starts receiving requests of later copies.
+    // First copy: starts receiving requests of later copies.  False when it
+    // cannot; ErrorString() then says why.
     bool Listen(const QString &executablePath);
+    QString ErrorString() const;
 
     // Requests are cut to this many characters.
     static constexpr int kMaxMessageLength = 100;

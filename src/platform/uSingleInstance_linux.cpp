@@ -1,5 +1,6 @@
 #include "platform/uSingleInstance.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QLocalServer>
@@ -106,10 +107,43 @@ QString folderInUse()
     return QString();
 }
 
+// Whether `path` fits a local socket's address (sun_path, with its closing zero).
+bool fitsSocketAddress(const QString &path)
+{
+    return !path.isEmpty() && size_t(QFile::encodeName(path).size()) < sizeof(sockaddr_un::sun_path);
+}
+
+// Where a socket goes whose natural path is too long: a private folder below
+// /tmp itself (TMPDIR may be the long part).  Tests point QUORTOOLS_SOCKET_BASE
+// at a folder of their own.
+QString shortSocketFolder()
+{
+    QString base = qEnvironmentVariable("QUORTOOLS_SOCKET_BASE");
+    if (base.isEmpty())
+        base = QStringLiteral("/tmp");
+    return privateFolder(base + QStringLiteral("/quortools-") + QString::number(::getuid()));
+}
+
+// The socket beside the lock; when that path exceeds the system's limit (a
+// long XDG_RUNTIME_DIR, TMPDIR or HOME), a short name hashed from it in the
+// short folder, which every copy that uses the same lock folder derives alike.
+// Empty when neither fits.
 QString socketPath(const QString &executablePath)
 {
     const QString folder = folderInUse();
-    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + SingleInstanceName(executablePath) + QStringLiteral(".sock");
+    if (folder.isEmpty())
+        return QString();
+    const QString beside = folder + QLatin1Char('/') + SingleInstanceName(executablePath) + QStringLiteral(".sock");
+    if (fitsSocketAddress(beside))
+        return beside;
+    const QString shortFolder = shortSocketFolder();
+    if (shortFolder.isEmpty())
+        return QString();
+    const QString hashed =
+        shortFolder + QStringLiteral("/q")
+        + QString::fromLatin1(QCryptographicHash::hash(beside.toUtf8(), QCryptographicHash::Sha1).toHex().left(20))
+        + QStringLiteral(".sock");
+    return fitsSocketAddress(hashed) ? hashed : QString();
 }
 
 int heldLock = -1; // open for the life of the process
@@ -132,6 +166,7 @@ bool writeAll(int fd, const QByteArray &data)
 
 struct TSingleInstance::TPrivate {
     QLocalServer server;
+    QString error;
 };
 
 TSingleInstance::TRole TSingleInstance::Acquire(const QString &executablePath)
@@ -169,10 +204,11 @@ TSingleInstance::TRole TSingleInstance::Acquire(const QString &executablePath)
 
 bool TSingleInstance::SendToFirst(const QString &executablePath, const QString &text)
 {
-    const QByteArray path = QFile::encodeName(socketPath(executablePath));
-    sockaddr_un address {};
-    if (path.isEmpty() || size_t(path.size()) >= sizeof(address.sun_path))
+    const QString socket = socketPath(executablePath);
+    if (!fitsSocketAddress(socket))
         return false;
+    const QByteArray path = QFile::encodeName(socket);
+    sockaddr_un address {};
     address.sun_family = AF_UNIX;
     std::copy(path.begin(), path.end(), address.sun_path);
 
@@ -212,16 +248,26 @@ TSingleInstance::TSingleInstance(QObject *parent)
 
 TSingleInstance::~TSingleInstance() = default;
 
+QString TSingleInstance::ErrorString() const
+{
+    return d->error;
+}
+
 bool TSingleInstance::Listen(const QString &executablePath)
 {
     const QString path = socketPath(executablePath);
-    if (path.isEmpty())
+    if (path.isEmpty()) {
+        d->error = folderInUse().isEmpty() ? QStringLiteral("no private folder for the socket")
+                                           : QStringLiteral("no socket path within the system's limit");
         return false;
+    }
     // We hold the lock, so a socket file left there belongs to a copy that died.
     QLocalServer::removeServer(path);
     d->server.setSocketOptions(QLocalServer::UserAccessOption);
-    if (!d->server.listen(path))
+    if (!d->server.listen(path)) {
+        d->error = path + QStringLiteral(": ") + d->server.errorString();
         return false;
+    }
 
     connect(&d->server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket *socket = d->server.nextPendingConnection()) {

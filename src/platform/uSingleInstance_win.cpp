@@ -27,6 +27,7 @@ LRESULT CALLBACK messageWindowProc(HWND window, UINT message, WPARAM wParam, LPA
 
 struct TSingleInstance::TPrivate {
     HWND window = nullptr;
+    QString error;
 };
 
 TSingleInstance::TRole TSingleInstance::Acquire(const QString &executablePath)
@@ -79,7 +80,14 @@ bool TSingleInstance::Listen(const QString &executablePath)
     d->window = ::CreateWindowExW(0, kWindowClass, title.c_str(), 0, 0, 0, 0, 0, nullptr, nullptr,
                                   windowClass.hInstance, nullptr);
     receiver = this;
+    if (d->window == nullptr)
+        d->error = QStringLiteral("no message window (system error %1)").arg(::GetLastError());
     return d->window != nullptr;
+}
+
+QString TSingleInstance::ErrorString() const
+{
+    return d->error;
 }
 
 } // namespace Platform

@@ -1,5 +1,6 @@
 // The on-screen log: its lines, their file lines, the repeated-line update.
 #include "app/uMainLog.h"
+#include "common/uLogging.h"
 #include "uAppTest.h"
 
 #include <QAbstractItemModelTester>
@@ -67,6 +68,32 @@ TEST_F(MainLogTest, UpdateLogLine)
     ASSERT_EQ(log.Count(), 2);
     EXPECT_EQ(log.Item(1).MsgText, QStringLiteral("Check DBs..."));
     EXPECT_EQ(LinesWritten().size(), 2);
+}
+
+TEST_F(MainLogTest, ErrorLinesOfTheFileShowOnScreenOnce)
+{
+    WriteLog(3, QStringLiteral("Open /media/TVSeries.db3 failed"));
+    WriteLog(13, QStringLiteral("the alias of an error"));
+    WriteLog(1, QStringLiteral("progress stays in the file"));
+    WriteLog(2, QStringLiteral("a warning too"));
+    AddLogLine(QStringLiteral("an error of the on-screen log"), llError);
+    ASSERT_EQ(log.Count(), 3);
+    EXPECT_EQ(log.Item(0).MsgText, QStringLiteral("Open /media/TVSeries.db3 failed"));
+    EXPECT_EQ(log.Item(1).MsgText, QStringLiteral("the alias of an error"));
+    EXPECT_EQ(log.Item(2).MsgText, QStringLiteral("an error of the on-screen log"));
+    for (int row = 0; row < log.Count(); ++row)
+        EXPECT_EQ(log.Item(row).iD, llError);
+    EXPECT_EQ(LinesWritten().size(), 5);
+
+    // Also with the log file off: the user still learns of the error.
+    LogConf.isLog = false;
+    WriteLog(3, QStringLiteral("with the log off"));
+    EXPECT_EQ(log.Item(log.Count() - 1).MsgText, QStringLiteral("with the log off"));
+    LogConf.isLog = true;
+
+    AttachMainLog(nullptr); // no window: nothing to show it in
+    WriteLog(3, QStringLiteral("after the window"));
+    EXPECT_EQ(log.Count(), 4);
 }
 
 TEST_F(MainLogTest, WithoutAWindowOnlyTheFileGetsTheLine)

@@ -84,4 +84,30 @@ TEST_F(PreviewTest, OnlyPicturesInStateOkAndNamedAsTheListIs)
     EXPECT_TRUE(PreviewFiles(ltClean, collection).isEmpty());
 }
 
+TEST_F(PreviewTest, EachExistingPictureOpensOnce)
+{
+    // A series whose disc and season disc folders are one folder, a season
+    // listed twice, and a banner that is gone since the list was read.
+    SeriesCFolder = Folder(QStringLiteral("cdart"));
+    SeasonCFolder = SeriesCFolder + QStringLiteral("/../cdart");
+    SeriesBFolder = Folder(QStringLiteral("banner"));
+    SeasonBFolder = QString();
+    TDBData item;
+    item.ID = QStringLiteral("75682");
+    item.HCD = QStringLiteral("OK");
+    item.HBP = QStringLiteral("OK");
+    item.Add = QStringLiteral("1|1|2");
+    WriteFile(In(SeriesCFolder, "75682.png"), "png");
+    WriteFile(In(SeriesCFolder, "75682_s1.png"), "png");
+    const QStringList named = PreviewFiles(ltSeries, item);
+    ASSERT_EQ(named.size(), 5); // the disc, seasons 1, 1 and 2, the banner
+
+    EXPECT_EQ(ExistingFilesOnce(named), (QStringList{In(SeriesCFolder, "75682.png"), In(SeasonCFolder, "75682_s1.png")}));
+    // the same file under a second name opens once
+    EXPECT_EQ(ExistingFilesOnce({In(SeriesCFolder, "75682.png"), In(SeasonCFolder, "75682.png")}),
+              (QStringList{In(SeriesCFolder, "75682.png")}));
+    // a folder is no picture
+    EXPECT_TRUE(ExistingFilesOnce({SeriesBFolder}).isEmpty());
+}
+
 } // namespace

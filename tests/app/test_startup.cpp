@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSysInfo>
+#include <QTest>
 #include <QThread>
 
 #include <csignal>
@@ -106,6 +107,20 @@ protected:
         return false;
     }
 
+    // The socket files of the first copy, once it listens.
+    QStringList WaitForSockets() const
+    {
+        const QDir runtime(m_dir.filePath(QStringLiteral("xdg_runtime_dir")));
+        QStringList sockets;
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            sockets = runtime.entryList({QStringLiteral("*.sock")}, QDir::System);
+            return !sockets.isEmpty();
+        }));
+        for (QString &socket : sockets)
+            socket = runtime.filePath(socket);
+        return sockets;
+    }
+
     bool LogHas(const QString &program, const QString &text) const
     {
         for (const QString &line : LogLines(LogOf(program)))
@@ -156,6 +171,42 @@ TEST_F(StartupTest, ACopyInAnotherFolderIsAnotherInstance)
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_TRUE(LogHas(other, QStringLiteral("# Automatic mode complete...")));
     Terminate(first);
+}
+
+TEST_F(StartupTest, ASecondCopyWhoseRequestIsNotTakenSaysSo)
+{
+    QProcess *first = Start(m_program, {});
+    ASSERT_TRUE(WaitForLogLine(m_program, QStringLiteral("Log started...")));
+    // The first copy holds the lock but can no longer be reached.
+    const QStringList sockets = WaitForSockets();
+    ASSERT_FALSE(sockets.isEmpty());
+    for (const QString &socket : sockets)
+        ASSERT_TRUE(QFile::remove(socket));
+
+    const TResult second = Run(m_program, {QStringLiteral("/auto")});
+    EXPECT_NE(second.exitCode, 0);
+    EXPECT_TRUE(second.errors.contains(QStringLiteral("did not take the request \"RUN::AUTO\""))) << qPrintable(second.errors);
+    Terminate(first);
+}
+
+TEST_F(StartupTest, AFirstCopyThatCannotTakeRequestsLogsWhy)
+{
+    // A copy that died left its socket; something that is no socket now
+    // stands in that place.
+    QProcess *first = Start(m_program, {});
+    ASSERT_TRUE(WaitForLogLine(m_program, QStringLiteral("Log started...")));
+    const QStringList sockets = WaitForSockets();
+    ASSERT_FALSE(sockets.isEmpty());
+    first->kill();
+    first->waitForFinished(5000);
+    ASSERT_TRUE(QFile::remove(sockets.first()));
+    WriteFile(sockets.first() + QStringLiteral("/blocker"), "x");
+
+    const TResult automation = Run(m_program, {QStringLiteral("/auto")});
+    EXPECT_EQ(automation.exitCode, 0);
+    const QStringList lines = LogLines(LogOf(m_program)).filter(QStringLiteral("Requests of later copies cannot be received: "));
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines.first().startsWith(QStringLiteral("E "))) << qPrintable(lines.first());
 }
 
 TEST_F(StartupTest, ACrashedCopyDoesNotBlockTheNextStart)

@@ -131,12 +131,15 @@ TEST_F(TreeModelTest, AChangedRecordRepaintsItsShownRow)
 TEST(TreeModel, EveryColumnSortsAsTreeCompareNodesOrders)
 {
     // Numbers, non-numbers, case variants and ties in every field.
-    const QStringList values = texts({"10", "9", "-", "OK", "ok", "", "abc", "ABD", "0", "-3", "x1"});
+    const QStringList values = texts({"10", "9", "-", "OK", "ok", "", "abc", "ABD", "0", "-3", "x1", "_x", "[u]", "\u00e9", "\u00c9"});
     std::vector<TDBData> records;
     for (int i = 0; i < 60; ++i) {
         TDBData record;
         for (size_t field = 0; field < TDBDataFields.size(); ++field)
             record.*TDBDataFields[field] = values[int((i * 7 + int(field) * 3 + i / 5) % values.size())];
+        // and fields of many different texts and numbers, with ties
+        record.Name += QString::number(i % 23);
+        record.HFA = QString::number(i % 29 - 9);
         records.push_back(record);
     }
     for (int tree = 0; tree < cListTreeCount; ++tree) {

@@ -83,6 +83,13 @@ TEST(TreeCompareNodes, TextIgnoresCaseAndNumbersCompareInverted)
          item({{&TDBData::ID, "-"}, {&TDBData::Add, "b"}}), item({{&TDBData::ID, "-"}, {&TDBData::Add, "a"}}), 1},
         {"names", ltArtists, 1, item({{&TDBData::Name, "abba"}}), item({{&TDBData::Name, "ABBA"}}), 0},
         {"names in order", ltAlbums, 1, item({{&TDBData::Name, "Air"}}), item({{&TDBData::Name, "blur"}}), -1},
+        // a-z are taken as A-Z, then code values decide
+        {"an underscore after the letters", ltArtists, 1, item({{&TDBData::Name, "_Remixes"}}), item({{&TDBData::Name, "zed"}}), 1},
+        {"a bracket after the letters", ltAlbums, 1, item({{&TDBData::Name, "[Unknown]"}}), item({{&TDBData::Name, "ABBA"}}), 1},
+        {"letters beyond ASCII keep their case", ltArtists, 1, item({{&TDBData::Name, "\u00c9mile"}}),
+         item({{&TDBData::Name, "\u00e9mile"}}), -1},
+        {"and come after the ASCII letters", ltArtists, 1, item({{&TDBData::Name, "\u00e9a"}}), item({{&TDBData::Name, "zz"}}), 1},
+        {"a shorter text first", ltMovies, 0, item({{&TDBData::ID, "tt1"}}), item({{&TDBData::ID, "TT10"}}), -1},
         {"extra-entry ids are numeric", ltDBs, 2, item({{&TDBData::HCA, "100"}}), item({{&TDBData::HCA, "20"}}), -1},
         {"ClearArt of other lists is text", ltSeries, 2, item({{&TDBData::HCA, "-"}}), item({{&TDBData::HCA, "OK"}}), -1},
         {"backgrounds are numeric", ltArtists, 7, item({{&TDBData::HFA, "12"}}), item({{&TDBData::HFA, "3"}}), -1},

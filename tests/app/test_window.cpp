@@ -55,17 +55,9 @@ TDBData record(const char *id, const char *name = "", const char *hca = "")
     return data;
 }
 
-class WindowTest : public TLoggedTest
+class WindowTest : public TWindowTest
 {
 protected:
-    void TearDown() override
-    {
-        AutoMode = MoniMode = false;
-        TLoggedTest::TearDown();
-    }
-
-    // The window as the program creates it, shown.
-    std::unique_ptr<TfrmMain> Create() { return ShowMainWindow(); }
 
     static void SwitchEverythingOn()
     {
@@ -309,7 +301,9 @@ TEST_F(WindowTest, StatusBarCountsTheActiveList)
         return texts;
     };
     window->SetActiveTab(ltSeries);
-    EXPECT_EQ(shown(), texts({"A:0000", "M:0000", "D:0000", "C:0000", ""}));
+    // the text panel says why the series list is empty
+    const char *noDatabase = "No database is set for this list in the settings.";
+    EXPECT_EQ(shown(), texts({"A:0000", "M:0000", "D:0000", "C:0000", noDatabase}));
 
     TItemList &list = window->List(ltSeries);
     list.BeginUpdate();
@@ -319,9 +313,9 @@ TEST_F(WindowTest, StatusBarCountsTheActiveList)
     CountDownloaded = 7;
     CountCleared = 3;
     window->InitSBPanels(TResetCounters::KeepDoneAndCleared);
-    EXPECT_EQ(shown(), texts({"A:12345", "M:9876", "D:0007", "C:0003", ""}));
+    EXPECT_EQ(shown(), texts({"A:12345", "M:9876", "D:0007", "C:0003", noDatabase}));
     window->InitSBPanels(TResetCounters::All);
-    EXPECT_EQ(shown(), texts({"A:12345", "M:9876", "D:0000", "C:0000", ""}));
+    EXPECT_EQ(shown(), texts({"A:12345", "M:9876", "D:0000", "C:0000", noDatabase}));
 
     window->List(ltClean).Append(record("1"));
     window->SetActiveTab(ltClean);
@@ -375,7 +369,8 @@ TEST_F(WindowTest, HeaderClicksFlipTheDirectionAndKeepTheFocusedItem)
     tree->setCurrentIndex(tree->model()->index(2, 0)); // "812"
     ClickHeader(tree, 0);
     EXPECT_EQ(Shown(*window, ltSeries, 0), texts({"812", "97", "5"}));
-    EXPECT_EQ(tree->header()->sortIndicatorOrder(), Qt::AscendingOrder);
+    // ascending on numbers: the largest first, and the arrow says so
+    EXPECT_EQ(tree->header()->sortIndicatorOrder(), Qt::DescendingOrder);
     ClickHeader(tree, 0);
     EXPECT_EQ(Shown(*window, ltSeries, 0), texts({"5", "97", "812"}));
     ClickHeader(tree, 0, Qt::RightButton); // only the left button sorts
@@ -551,7 +546,9 @@ TEST_F(WindowTest, CreationLeavesNoProgressAndTheTrayHintPlain)
     EXPECT_EQ(TaskbarProgress().state, tbpsNone);
     EXPECT_FALSE(window->Panels()->ProgressBar()->isVisible());
     EXPECT_EQ(window->TrayIcon()->toolTip(), QStringLiteral("Quor Tools"));
-    EXPECT_EQ(window->Panels()->PanelText(TStatusBar::TextPanel), QString());
+    // no reading text left, only why the series list is empty
+    EXPECT_EQ(window->Panels()->PanelText(TStatusBar::TextPanel),
+              QStringLiteral("No database is set for this list in the settings."));
     EXPECT_TRUE(window->windowTitle().startsWith(QStringLiteral("Quor Tools ")));
     EXPECT_TRUE(window->windowTitle().endsWith(QStringLiteral(" [M-O]")));
 }

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 
 using namespace QuorTest;
 
@@ -392,6 +393,117 @@ INSTANTIATE_TEST_SUITE_P(Cases, WrongTypeTest,
                                            TWrongTypeCase{"SeriesFolder", "/a, /b"}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+struct TBrokenStoreCase {
+    const char *situation;
+    QByteArray text;
+    const char *line; // how the problem names the line
+};
+
+void PrintTo(const TBrokenStoreCase &c, std::ostream *out)
+{
+    *out << c.situation;
+}
+
+class BrokenStoreTest : public SettingsFixture, public ::testing::WithParamInterface<TBrokenStoreCase>
+{
+protected:
+    static QStringList Copies(const QString &application = QStringLiteral("Quor Tools"))
+    {
+        const QFileInfo store(StorePath(application));
+        QStringList copies;
+        const QStringList names = store.dir().entryList({store.fileName() + QStringLiteral(".broken-*")}, QDir::Files);
+        for (const QString &name : names)
+            copies.append(store.dir().filePath(name));
+        return copies;
+    }
+};
+
+TEST_P(BrokenStoreTest, IsNeverRewrittenAndTheProgramRunsOnDefaultsUntilTheUserSaves)
+{
+    const TBrokenStoreCase &c = GetParam();
+    WriteFile(StorePath(), c.text);
+
+    LoadSettings();
+    EXPECT_TRUE(SettingsStoreUnreadable());
+    for (const TSettingRow &row : SettingsTable())
+        EXPECT_EQ(row.Value(), row.defaultValue) << row.name;
+    const QStringList copies = Copies();
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_EQ(ReadFile(copies.first()), c.text);
+    // what the user is told: the file, the line, where the copy is
+    const QString problem = SettingsStoreProblem();
+    EXPECT_TRUE(problem.contains(StorePath())) << qPrintable(problem);
+    EXPECT_TRUE(problem.contains(QLatin1String(c.line))) << qPrintable(problem);
+    EXPECT_TRUE(problem.contains(copies.first())) << qPrintable(problem);
+
+    // The log runs on its defaults and gets the problem as an error line.
+    ASSERT_TRUE(StartLog());
+    LogSettingsProblems();
+    EXPECT_EQ(logLines().filter(QRegularExpression(QStringLiteral("^E .*Settings: .*") + QRegularExpression::escape(c.line))).size(), 1);
+
+    // Nothing writes to the file: a save, the log storing its options, the
+    // next start (which keeps no second copy of the same text).
+    Series = true;
+    EXPECT_FALSE(SaveSettings());
+    StopLog();
+    LoadSettings();
+    EXPECT_EQ(ReadFile(StorePath()), c.text);
+    EXPECT_EQ(Copies(), copies);
+
+    // The settings dialog's OK writes the settings the user confirmed; the
+    // hold ends, the copy stays.
+    Series = true;
+    MonitorInt = 12;
+    ASSERT_TRUE(SaveUserConfirmedSettings());
+    EXPECT_FALSE(SettingsStoreUnreadable());
+    EXPECT_EQ(SettingsStoreProblem(), QString());
+    const auto store = ReadStore();
+    EXPECT_EQ(store->value(QStringLiteral("Series")).toInt(), 1);
+    EXPECT_EQ(store->value(QStringLiteral("MonitorInt")).toInt(), 12);
+    EXPECT_EQ(Copies(), copies);
+    EXPECT_TRUE(SaveSettings());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrokenStoreTest,
+    ::testing::Values(
+        TBrokenStoreCase{"one_junk_line", "[General]\nSeries=1\nMonitorInt=9\njunk here\nMusic=1\n[log]\nDebug=4\n",
+                         "(line 4)"},
+        TBrokenStoreCase{"random_bytes", QByteArray("\x8f\x01\xfe\x93zq\x00\x7f\n\xc3(Series=1\n", 20), "(line 1)"}),
+    [](const auto &info) { return std::string(info.param.situation); });
+
+TEST_F(SettingsTest, AStoreThatCannotBeOpenedIsHeldWithItsReason)
+{
+    ASSERT_TRUE(QDir().mkpath(StorePath())); // a folder where the file belongs
+    LoadSettings();
+    EXPECT_TRUE(SettingsStoreUnreadable());
+    EXPECT_TRUE(SettingsStoreProblem().contains(StorePath() + QStringLiteral(" cannot be read: "))) << qPrintable(SettingsStoreProblem());
+    EXPECT_FALSE(SaveSettings());
+    EXPECT_TRUE(QFileInfo(StorePath()).isDir());
+}
+
+TEST_F(BrokenStoreTest, AFormerStoreWithLinesThatAreNoSettingsIsStillMoved)
+{
+    const QByteArray former = "[General]\nSeriesFolder=/former/series/\njunk line\nMonitorInt=9\n";
+    WriteFile(StorePath(QStringLiteral("Quor Downloader")), former);
+
+    LoadSettings();
+    ASSERT_TRUE(StartLog());
+    LogSettingsProblems();
+
+    EXPECT_EQ(SeriesFolder, QStringLiteral("/former/series/"));
+    EXPECT_EQ(MonitorInt, 9);
+    EXPECT_FALSE(SettingsStoreUnreadable());
+    EXPECT_FALSE(QFileInfo::exists(StorePath(QStringLiteral("Quor Downloader"))));
+    const QStringList copies = Copies(QStringLiteral("Quor Downloader"));
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_EQ(ReadFile(copies.first()), former);
+    const QStringList lines = logLines();
+    EXPECT_EQ(lines.filter(QStringLiteral("Settings: moved from \"Quor Downloader\" (2 values).")).size(), 1);
+    EXPECT_EQ(lines.filter(QStringLiteral("(line 3) held lines that are no settings")).size(), 1);
+    EXPECT_TRUE(lines.filter(QStringLiteral("failed")).isEmpty());
+}
+
 TEST_F(SettingsTest, LoadWithoutProblemsLogsNothingOfItsOwn)
 {
     WriteStore(QStringLiteral("[General]\nMonitorInt=7\n"));
@@ -481,12 +593,19 @@ TEST_F(SettingsTest, StartupLoadsTheSettingsBeforeTheLogStarts)
     const QString sharedLog = ProgramFolder() + QStringLiteral("/QuorTools.")
                               + Platform::ComputerName().toLower().trimmed() + QStringLiteral(".log");
     const QStringList lines = LogLines(sharedLog);
-    ASSERT_FALSE(lines.isEmpty());
+    ASSERT_GE(lines.size(), 3);
     EXPECT_TRUE(lines.first().endsWith(QStringLiteral("Log started...[S]"))) << qPrintable(lines.first());
+    // the banner right after it; what the load found follows
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("Quor Tools :: "))) << qPrintable(lines[1]);
     EXPECT_FALSE(QFileInfo::exists(ProgramFolder() + QStringLiteral("/QuorTools.log")));
     EXPECT_EQ(lines.filter(QStringLiteral("\"MonitorInt\"")).size(), 1);
     const auto store = ReadStore();
-    EXPECT_EQ(store->value(QStringLiteral("Version")).toString(), SettingsVersion());
+    // the program's own version (this test program has no build stamp)
+    QProcess version;
+    version.start(program, {QStringLiteral("--version")});
+    ASSERT_TRUE(version.waitForFinished(30000));
+    const QString versionText = QString::fromUtf8(version.readAllStandardOutput()).trimmed().mid(QStringLiteral("Quor Tools ").size());
+    EXPECT_EQ(store->value(QStringLiteral("Version")).toString(), versionText + QStringLiteral(" M-O"));
     EXPECT_EQ(store->value(QStringLiteral("YoutubeMax")).toInt(), 7);
 }
 

@@ -22,8 +22,11 @@ void UsePrivateFolders(const QString &root)
     const QByteArray runtime = folder("runtime");
     QFile::setPermissions(QString::fromLocal8Bit(runtime), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", runtime);
-    // The login session's runtime folder (/run/user/<uid>) stays out of reach too.
+    // The login session's runtime folder (/run/user/<uid>) stays out of reach
+    // too, and so does the short folder below /tmp for sockets whose path
+    // would be too long.
     qputenv("QUORTOOLS_RUN_USER_BASE", folder("run-user"));
+    qputenv("QUORTOOLS_SOCKET_BASE", folder("sockets"));
     // The user's keyring stays out of reach: no credential store in this
     // process, and a session bus address that leads nowhere for the programs
     // it starts.

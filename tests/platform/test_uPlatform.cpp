@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 using namespace QuorTest;
 
 namespace {
@@ -97,6 +99,149 @@ TEST_F(PlatformTest, AutostartEntryIsWrittenAndRemoved)
     EXPECT_TRUE(Platform::RemoveAutostart()); // nothing to remove is fine
 }
 
+// The arguments a desktop environment takes from an Exec value: the string
+// escapes first, then "%%" as a literal "%", then the quoting rules.  An
+// unknown escape or field code gives {"<bad>"}.
+QStringList execArguments(const QString &value)
+{
+    QString text;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value[i] != QLatin1Char('\\') || i + 1 == value.size()) {
+            text += value[i];
+            continue;
+        }
+        const QChar next = value[++i];
+        const QString escapes = QStringLiteral("sntr\\");
+        const QString meanings = QStringLiteral(" \n\t\r\\");
+        if (escapes.contains(next))
+            text += meanings[escapes.indexOf(next)];
+        else
+            text += QLatin1Char('\\') + QString(next); // left for the quoting rules
+    }
+    QString unpercented;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('%')) {
+            if (i + 1 == text.size() || text[i + 1] != QLatin1Char('%'))
+                return {QStringLiteral("<bad>")};
+            ++i;
+        }
+        unpercented += text[i];
+    }
+    QStringList arguments;
+    QString current;
+    bool inQuotes = false;
+    bool started = false;
+    for (qsizetype i = 0; i < unpercented.size(); ++i) {
+        const QChar c = unpercented[i];
+        if (inQuotes && c == QLatin1Char('\\') && i + 1 < unpercented.size()) {
+            current += unpercented[++i];
+        } else if (c == QLatin1Char('"')) {
+            inQuotes = !inQuotes;
+            started = true;
+        } else if (c == QLatin1Char(' ') && !inQuotes) {
+            if (started)
+                arguments.append(current);
+            current.clear();
+            started = false;
+        } else {
+            current += c;
+            started = true;
+        }
+    }
+    if (started)
+        arguments.append(current);
+    return arguments;
+}
+
+TEST_F(PlatformTest, AutostartExecReadsBackAsThePathAndTheSwitch)
+{
+    const char *const paths[] = {
+        "/opt/q/QuorTools",
+        "/opt/Quor Tools/QuorTools",
+        "/home/u/100% done/QuorTools",
+        "/home/u/%f/QuorTools",
+        "/home/u/back\\slash/QuorTools",
+        "/home/u/$HOME `id` \"quoted\" 'single'/QuorTools",
+        "/home/u/line\nbreak\ttab/QuorTools",
+    };
+    for (const char *path : paths) {
+        const QString executable = QString::fromUtf8(path);
+        const QString value = Platform::AutostartCommand(executable, QStringLiteral("/moni"));
+        EXPECT_EQ(execArguments(value), (QStringList{executable, QStringLiteral("/moni")})) << qPrintable(value);
+        EXPECT_FALSE(value.contains(QLatin1Char('\n'))) << path;
+
+        // written, it stays one line of the entry
+        ASSERT_TRUE(Platform::WriteAutostart(value));
+        const QList<QByteArray> lines = ReadFile(Platform::AutostartLocation()).split('\n');
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const QByteArray &line) { return line.startsWith("Exec="); }), 1);
+        EXPECT_EQ(Platform::ReadAutostart(), value);
+    }
+}
+
+struct TStoreCase {
+    const char *situation;
+    QByteArray text;
+    Platform::TSettingsCheck::TState state;
+    int line;
+};
+
+TEST_F(PlatformTest, ASettingsFileIsCheckedBeforeUseAndABrokenOneKeptAsideOnce)
+{
+    const std::vector<TStoreCase> cases = {
+        {"clean, with a comment and blank lines", "[General]\n; note\nA=1\n\n[log]\nDebug=3\n",
+         Platform::TSettingsCheck::TState::Readable, 0},
+        {"a junk line", "[General]\nA=1\njunk line\nB=2\n", Platform::TSettingsCheck::TState::Unparsable, 3},
+        {"a group without its bracket", "[General]\nA=1\n[log\nDebug=3\n", Platform::TSettingsCheck::TState::Unparsable, 3},
+        {"random bytes", QByteArray("\x01\xfe\x93zq\x00\x7f\n", 8) + "Series=1\n",
+         Platform::TSettingsCheck::TState::Unparsable, 1},
+    };
+    const QString file = Path(QStringLiteral("config/zkw Programs/Quor Tools.conf"));
+    for (const TStoreCase &c : cases) {
+        QDir(Path(QStringLiteral("config/zkw Programs"))).removeRecursively();
+        WriteFile(file, c.text);
+        // The process may have read the file already: what QSettings tells only
+        // its first reader must not hide the fault.
+        for (int look = 0; look < 2; ++look) {
+            (void)Platform::OpenSettings()->allKeys();
+            const Platform::TSettingsCheck check = Platform::CheckSettingsStore();
+            EXPECT_EQ(check.state, c.state) << c.situation;
+            EXPECT_EQ(check.line, c.line) << c.situation;
+            EXPECT_EQ(check.location, file);
+        }
+        if (c.state == Platform::TSettingsCheck::TState::Readable)
+            continue;
+        const QString copy = Platform::KeepBrokenSettingsCopy();
+        EXPECT_TRUE(copy.startsWith(file + QStringLiteral(".broken-"))) << qPrintable(copy);
+        EXPECT_EQ(ReadFile(copy), c.text) << c.situation;
+        EXPECT_EQ(QFileInfo(copy).permissions() & 0x0077, 0) << "open to others";
+        EXPECT_EQ(Platform::KeepBrokenSettingsCopy(), copy) << "a second copy of the same text";
+        EXPECT_EQ(ReadFile(file), c.text) << "the file itself is left as it is";
+    }
+    QDir(Path(QStringLiteral("config/zkw Programs"))).removeRecursively();
+    EXPECT_EQ(Platform::CheckSettingsStore().state, Platform::TSettingsCheck::TState::Readable) << "no file yet";
+}
+
+TEST_F(PlatformTest, CommitSettingsTellsWhetherTheValuesReachedTheFile)
+{
+    // Lines it does not understand make QSettings report a format error, but
+    // the values are written all the same.
+    const QString file = Path(QStringLiteral("config/zkw Programs/Quor Tools.conf"));
+    WriteFile(file, "[General]\nA=1\njunk line\n");
+    {
+        auto settings = Platform::OpenSettings();
+        settings->setValue(QStringLiteral("B"), 2);
+        EXPECT_TRUE(Platform::CommitSettings(*settings));
+    }
+    EXPECT_TRUE(ReadFile(file).contains("B=2"));
+
+    // A store that cannot be written is reported.
+    QFile::remove(file);
+    ASSERT_TRUE(QDir().mkpath(file)); // a folder where the file belongs
+    auto settings = Platform::OpenSettings();
+    settings->setValue(QStringLiteral("B"), 2);
+    EXPECT_FALSE(Platform::CommitSettings(*settings));
+}
+
 TEST_F(PlatformTest, RenameNeverReplacesAnExistingFile)
 {
     WriteFile(Path(QStringLiteral("old")), "old");
@@ -182,7 +327,10 @@ TEST_F(PlatformTest, OwnVersionIsCompiledIn)
     EXPECT_EQ(own.major, 1);
     EXPECT_EQ(own.minor, 0);
     EXPECT_EQ(own.texts[7], QStringLiteral("Quor Tools")); // ProductName
-    EXPECT_TRUE(Platform::EmbeddedBuildTime().isValid());
+    // A test program carries no build stamp: build 0, no build moment, no
+    // build date in the banner (the program itself is checked by the start-up tests).
+    EXPECT_EQ(own.build, 0);
+    EXPECT_FALSE(Platform::EmbeddedBuildTime().isValid());
 }
 
 } // namespace

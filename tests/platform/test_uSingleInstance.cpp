@@ -14,8 +14,13 @@ using namespace QuorTest;
 
 namespace {
 
+// A runtime folder whose socket path would exceed the system's limit for a
+// local socket's address (108 bytes).
+#define LONG_RUNTIME "runtime/a-runtime-folder-far-below-the-home-folder-of-a-user-whose-name-is-long/and-deeper-still"
+
 enum class TFolders {
-    Runtime,   // a private XDG_RUNTIME_DIR
+    Runtime,     // a private XDG_RUNTIME_DIR
+    LongRuntime, // as Runtime, with a long path
     Login,     // no XDG_RUNTIME_DIR (a cron job), but the login session's runtime folder exists
     TempTaken, // no XDG_RUNTIME_DIR; "quortools-<uid>" in the temporary folder is open to everyone
     None,      // as before, and the cache folder cannot be made either
@@ -74,7 +79,16 @@ TEST_P(SingleInstanceTest, OnlyAHeldLockMakesASecondCopy)
     const QString temp = Path(QStringLiteral("tmp"));
     ASSERT_TRUE(QDir().mkpath(temp));
     env.insert(QStringLiteral("TMPDIR"), temp);
-    if (c.folders == TFolders::Login) {
+    if (c.folders == TFolders::LongRuntime) {
+        const QString runtime = Path(QStringLiteral(LONG_RUNTIME));
+        ASSERT_TRUE(QDir().mkpath(runtime));
+        ASSERT_TRUE(QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        // the short folder the socket moves to, inside this case's folder
+        ASSERT_TRUE(QDir().mkpath(Path(QStringLiteral("s"))));
+        env.insert(QStringLiteral("QUORTOOLS_SOCKET_BASE"), Path(QStringLiteral("s")));
+        ASSERT_GT(QFile::encodeName(runtime).size() + 40, 108);
+    } else if (c.folders == TFolders::Login) {
         env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
         const QString session = Path(QStringLiteral("run/user/")) + QString::number(::getuid());
         ASSERT_TRUE(QDir().mkpath(session));
@@ -121,6 +135,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SingleInstanceTest,
     ::testing::Values(
         TInstanceCase{"private runtime folder", TFolders::Runtime, "runtime", "second delivered"},
+        // The socket goes to a short private folder; both copies find it.
+        TInstanceCase{"runtime folder too long for a socket", TFolders::LongRuntime, LONG_RUNTIME, "second delivered"},
         // A scheduled copy without a session environment meets the desktop's copy.
         TInstanceCase{"login session's runtime folder", TFolders::Login, "run/user/<uid>", "second delivered"},
         TInstanceCase{"temporary folder of someone else: the cache folder instead", TFolders::TempTaken,
