@@ -14,6 +14,9 @@
 #include "common/uTools.h"
 #include "common/uToolsGui.h"
 #include "config/uSettings.h"
+#include "maintenance/uClean.h"
+#include "maintenance/uClear.h"
+#include "maintenance/uExtra.h"
 #include "monitor/uMonitor.h"
 #include "monitor/uMonitorTimer.h"
 #include "platform/uPlatform.h"
@@ -65,7 +68,7 @@ const TCommandRow cCommands[] = {
     {&TfrmMain::actDB, "actDB", "DB", "DB|Get data from current database", "db", true, Available},
     {&TfrmMain::actDownload, "actDownload", "Download", "Download|Download pictures from fanart.tv", "download", true, Later},
     {&TfrmMain::actUpdate, "actUpdate", "Update", "Update|Download missing pictures from fanart.tv", "update", true, Later},
-    {&TfrmMain::actClear, "actClear", "Clear", "Clear|Clear unused pictures", "clear", true, Later},
+    {&TfrmMain::actClear, "actClear", "Clear", "Clear|Clear unused pictures", "clear", true, Available},
     {&TfrmMain::actPreview, "actPreview", "Preview", "Preview|Preview in an external program", "preview", true, Available},
     {&TfrmMain::actYoutube, "actYoutube", "Youtube", "Youtube|Download youtube videos", "youtube", false, Available},
     {&TfrmMain::actStop, "actStop", "Stop", "Stop|Send stop flag to process", "stop", false, Available},
@@ -252,6 +255,7 @@ void TfrmMain::createActions()
     actDB->setShortcut(QKeySequence(Qt::Key_F5));
     actExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(actDB, &QAction::triggered, this, &TfrmMain::actDBExecute);
+    connect(actClear, &QAction::triggered, this, &TfrmMain::actClearExecute);
     connect(actPreview, &QAction::triggered, this, &TfrmMain::actPreviewExecute);
     connect(actStop, &QAction::triggered, this, &TfrmMain::actStopExecute);
     connect(actAbout, &QAction::triggered, this, &TfrmMain::actAboutExecute);
@@ -491,12 +495,10 @@ void TfrmMain::ReadAllLists(const std::function<void(const QString &)> &step)
         MoviesCollections = false; // until the program ends; the tab goes at the next InitTrees
     if (step)
         step(QStringLiteral("Clean"));
-    if (CleanSupport)
-        notAvailable(QStringLiteral("The thumbnail clean list"));
+    LoadCleanList(List(ltClean));
     if (step)
         step(QStringLiteral("Extra"));
-    if (ExtraData)
-        notAvailable(QStringLiteral("The extra database entries list"));
+    FindExtraEntries(List(ltDBs));
 }
 
 int TfrmMain::ActiveTab() const
@@ -716,13 +718,34 @@ void TfrmMain::actDBExecute()
         if (tab >= 0 && tab < cMediaTreeCount)
             ReadMediaList(TGetDB(tab), List(TListTree(tab)));
         else if (tab == ltClean)
-            notAvailable(QStringLiteral("The thumbnail clean list"));
+            LoadCleanList(List(ltClean));
         else if (tab == ltDBs)
-            notAvailable(QStringLiteral("The extra database entries list"));
+            FindExtraEntries(List(ltDBs));
         else if (tab == cTabMonitoring)
             notAvailable(QStringLiteral("Monitoring"));
         if (tab != cTabMonitoring)
             SortTrees();
+        return TFrameEnd::Restore;
+    });
+}
+
+void TfrmMain::actClearExecute()
+{
+    const int tab = ActiveTab();
+    if (tab < 0 || tab >= cListTreeCount)
+        return;
+    CommandFrame({TFrameOptions::TPump::Pump, TFrameOptions::TRefresh::None}, [this, tab] {
+        // The media tabs' clear targets, by tab.
+        static constexpr TClearCode codes[] = {ccSeries, ccMovies, ccMoviesCollections, ccMusicArtists, ccMusicAlbums};
+        if (tab < cMediaTreeCount) {
+            ClearUnusedPictures(codes[tab], List(TListTree(tab)), *m_statusBar);
+            if (tab == ltSeries && FakeCD && FakeCDSeries)
+                ClearUnusedPictures(ccSeriesSeasons, List(ltSeries), *m_statusBar);
+        } else if (tab == ltClean) {
+            CleanThumbs(List(ltClean), *m_statusBar);
+        } else if (tab == ltDBs) {
+            DeleteExtraEntries(List(ltDBs), *m_statusBar, TExtraRun::Command);
+        }
         return TFrameEnd::Restore;
     });
 }

@@ -176,6 +176,7 @@ private:
     QString restingText() const;
 
     void actDBExecute();
+    void actClearExecute();
     void actStopExecute();
     void actPreviewExecute();
     void actMIDExecute();

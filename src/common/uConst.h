@@ -94,3 +94,22 @@ extern int CountAll;       // "A:" items in the current list
 extern int CountMissing;   // "M:" items without their main picture
 extern int CountDownloaded; // "D:" pictures or files fetched or made
 extern int CountCleared;   // "C:" files or entries removed
+
+// A job's run: ProcessBusy and ProcessRun are set while the object lives and
+// cleared however the job ends (a return, an exception).
+class TJobRun
+{
+public:
+    TJobRun()
+    {
+        ProcessBusy = true;
+        ProcessRun = true;
+    }
+    ~TJobRun()
+    {
+        ProcessRun = false;
+        ProcessBusy = false;
+    }
+    TJobRun(const TJobRun &) = delete;
+    TJobRun &operator=(const TJobRun &) = delete;
+};

@@ -42,23 +42,6 @@ const QString cFolderPicture = QStringLiteral("folder.jpg");
 const QString cNFOFile = QStringLiteral("tvshow.nfo");
 const QString cFileErrorClass = QStringLiteral("TFileError");
 
-// A task's run: ProcessBusy and ProcessRun are set while it lasts and cleared
-// however it ends.
-struct TTaskFlags {
-    TTaskFlags()
-    {
-        ProcessBusy = true;
-        ProcessRun = true;
-    }
-    ~TTaskFlags()
-    {
-        ProcessRun = false;
-        ProcessBusy = false;
-    }
-    TTaskFlags(const TTaskFlags &) = delete;
-    TTaskFlags &operator=(const TTaskFlags &) = delete;
-};
-
 QString BoolText(bool value)
 {
     return value ? QStringLiteral("True") : QStringLiteral("False");
@@ -596,7 +579,7 @@ bool MakeFolderPictures(TGetDB Kind, const TFolderMap &Map, const QStringList &R
 
 bool CreatePrettyFolders(TStatusBar &StatusBar, const TWebClientOptions &Web)
 {
-    const TTaskFlags flags;
+    const TJobRun flags;
     WriteLog(1, QStringLiteral("Start creating folder.jpg for Music, Series and Season folders..."));
     bool result = false;
     {
@@ -674,7 +657,7 @@ bool MakeNFOFiles(const TFolderMap &Map, const QStringList &RealFolders, TStatus
 
 bool CreateSeriesNFO(TStatusBar &StatusBar, const TWebClientOptions &Web)
 {
-    const TTaskFlags flags;
+    const TJobRun flags;
     WriteLog(1, QStringLiteral("Start creating tvshow.nfo for Series folders..."));
     const TSeriesFolders series = ReadSeriesFolders(TFolderMapUse::NFO);
     bool result = false;

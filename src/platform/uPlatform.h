@@ -174,6 +174,20 @@ QString MapLocalPath(const QString &path, const QString &map);
 // MapLocalPath with the PathMap setting.
 QString LocalPath(const QString &path);
 
+// The volume a media-centre path lies on: the `from` part of the PathMap pair
+// that maps it, or else its drive ("D:\") or share ("\\server\share\"); and
+// that root as a local path (MapLocalPath).  Both empty when the path has no
+// root (a relative path, "\\server" alone).  When the local root is missing,
+// every path below it is unreachable rather than gone: a disconnected share,
+// an unplugged disk, a PathMap entry that was never made.
+struct TPathRoot {
+    QString windows;
+    QString local;
+};
+TPathRoot MapPathRoot(const QString &path, const QString &map);
+// MapPathRoot with the PathMap setting.
+TPathRoot PathRoot(const QString &path);
+
 // ---------------------------------------------------------------------------
 // System information
 

@@ -73,36 +73,71 @@ QString ProgramFilePath(const QString &extension)
     return ProgramFilesFolder() + ExecutableBaseName() + extension;
 }
 
-QString MapLocalPath(const QString &path, const QString &map)
+namespace {
+
+// The from=to pair of `map` whose `from` starts `path` (letter case ignored);
+// the first such pair counts.
+bool findMapPair(const QString &path, const QString &map, QString &from, QString &to)
 {
-    QString result = path;
-    bool mapped = false;
     const QStringList pairs = map.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     for (const QString &pair : pairs) {
         const qsizetype eq = pair.indexOf(QLatin1Char('='));
         if (eq <= 0)
             continue;
-        const QString from = pair.left(eq).trimmed();
-        const QString to = pair.mid(eq + 1).trimmed();
-        if (!from.isEmpty() && path.startsWith(from, Qt::CaseInsensitive)) {
-            result = to + path.mid(from.size());
-            mapped = true;
-            break;
-        }
+        from = pair.left(eq).trimmed();
+        to = pair.mid(eq + 1).trimmed();
+        if (!from.isEmpty() && path.startsWith(from, Qt::CaseInsensitive))
+            return true;
     }
-#ifdef Q_OS_WIN
-    Q_UNUSED(mapped);
-    return result;
-#else
-    Q_UNUSED(mapped);
+    return false;
+}
+
+} // namespace
+
+QString MapLocalPath(const QString &path, const QString &map)
+{
+    QString from;
+    QString to;
+    QString result = findMapPair(path, map, from, to) ? to + path.mid(from.size()) : path;
+#ifndef Q_OS_WIN
     result.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return result;
 #endif
+    return result;
 }
 
 QString LocalPath(const QString &path)
 {
     return MapLocalPath(path, PathMap);
+}
+
+TPathRoot MapPathRoot(const QString &path, const QString &map)
+{
+    QString from;
+    QString to;
+    if (findMapPair(path, map, from, to))
+        return {from, MapLocalPath(from, map)};
+    QString windows = path;
+    windows.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    QString root;
+    if (windows.size() >= 2 && windows.at(0).isLetter() && windows.at(1) == QLatin1Char(':')) {
+        root = windows.left(2) + QLatin1Char('\\');
+    } else if (windows.startsWith(QLatin1String("\\\\"))) {
+        const qsizetype server = windows.indexOf(QLatin1Char('\\'), 2);
+        if (server > 2) {
+            const qsizetype share = windows.indexOf(QLatin1Char('\\'), server + 1);
+            root = share < 0 ? windows + QLatin1Char('\\') : windows.left(share + 1);
+            if (root.size() == server + 2) // "\\server\" without a share
+                root.clear();
+        }
+    }
+    if (root.isEmpty())
+        return {};
+    return {root, MapLocalPath(root, map)};
+}
+
+TPathRoot PathRoot(const QString &path)
+{
+    return MapPathRoot(path, PathMap);
 }
 
 const std::array<const char *, 10> &VersionTextNames()

@@ -181,6 +181,21 @@ void TSQLite3Database::SetBusyTimeout(int milliseconds)
     sqlite3_busy_timeout(m_handle.get(), milliseconds);
 }
 
+void TSQLite3Database::BackupTo(const QString &fileName)
+{
+    TSQLite3Database target(fileName, TSQLiteOpen::Create);
+    sqlite3_backup *backup = sqlite3_backup_init(target.Handle(), "main", m_handle.get(), "main");
+    if (!backup)
+        throw ESQLite3Error(errorText(target.Handle(), 0), sqlite3_extended_errcode(target.Handle()));
+    // One step copies every page; the target's content is replaced.
+    const int step = sqlite3_backup_step(backup, -1);
+    const int finish = sqlite3_backup_finish(backup);
+    if (step != SQLITE_DONE)
+        throw ESQLite3Error(errorText(nullptr, step), step);
+    if (finish != SQLITE_OK)
+        throw ESQLite3Error(errorText(target.Handle(), finish), finish);
+}
+
 QString TSQLite3Database::LibraryVersion()
 {
     return QString::fromLatin1(sqlite3_libversion());

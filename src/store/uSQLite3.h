@@ -93,6 +93,12 @@ public:
     // fails with "database is locked"; 0 (the default) fails at once.
     void SetBusyTimeout(int milliseconds);
 
+    // Copies the whole database, as this connection sees it (its own open
+    // transaction included), into the file `fileName` with SQLite's online
+    // backup; an existing file of that name is replaced.  Throws
+    // ESQLite3Error when the copy fails.
+    void BackupTo(const QString &fileName);
+
     // The raw handle, for the few calls this layer does not wrap.
     sqlite3 *Handle() const { return m_handle.get(); }
 

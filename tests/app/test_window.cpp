@@ -475,11 +475,11 @@ TEST_F(WindowTest, StopEndsAJobAtItsNextItemAndTheCommandsComeBack)
     EXPECT_EQ(stateAfterStop, tbpsError);
     EXPECT_EQ(TaskbarProgress().state, tbpsNone);
     EXPECT_FALSE(window->actStop->isVisible());
-    for (QAction *action : {window->actDB, window->actPreview, window->actMID, window->actSetTMDBID, window->actYouTubeDownload,
-                            window->actSettings, window->actEditMusic})
+    for (QAction *action : {window->actDB, window->actClear, window->actPreview, window->actMID, window->actSetTMDBID,
+                            window->actYouTubeDownload, window->actSettings, window->actEditMusic})
         EXPECT_TRUE(action->isEnabled()) << qPrintable(action->text());
     // Commands whose jobs are not part of this version stay disabled after a frame.
-    for (QAction *action : {window->actDownload, window->actUpdate, window->actClear, window->actSUpdate})
+    for (QAction *action : {window->actDownload, window->actUpdate, window->actSUpdate})
         EXPECT_FALSE(action->isEnabled()) << qPrintable(action->text());
 }
 
@@ -512,7 +512,6 @@ TEST_F(WindowTest, LaterCommandsShowTheirCaptionsAndHintsDisabled)
     const std::vector<std::tuple<QAction *, const char *, const char *>> cases = {
         {window->actDownload, "Download", "Download pictures from fanart.tv"},
         {window->actUpdate, "Update", "Download missing pictures from fanart.tv"},
-        {window->actClear, "Clear", "Clear unused pictures"},
         {window->actSUpdate, "Update Fanart.tv picture", "Download Fanart.tv pictures..."},
     };
     for (const auto &[action, caption, hint] : cases) {
@@ -525,18 +524,68 @@ TEST_F(WindowTest, LaterCommandsShowTheirCaptionsAndHintsDisabled)
     EXPECT_EQ(window->Panels()->PanelText(TStatusBar::TextPanel), QStringLiteral("Download pictures from fanart.tv"));
 }
 
-TEST_F(WindowTest, DBOnAMaintenanceTabSaysItIsNotAvailableAndRestores)
+TEST_F(WindowTest, DBOnTheMaintenanceTabsFillsTheirListsAndRestores)
 {
-    CleanSupport = true;
+    CleanSupport = ExtraData = true;
+    DBFolder = DBsFolder = Path(QStringLiteral("database")) + QLatin1Char('/');
     const auto window = Create();
+    EXPECT_EQ(window->List(ltClean).Count(), 0);
+    WriteFile(DBFolder + QStringLiteral("dvdart.db3"), QByteArray());
+    WriteFile(DBFolder + QStringLiteral("dvdart.db3-journal"), QByteArray());
     window->SetActiveTab(ltClean);
     window->actDB->trigger();
+    ASSERT_EQ(window->List(ltClean).Count(), 1);
+    EXPECT_EQ(window->List(ltClean).Item(0).Name, QStringLiteral("dvdart.db3"));
     EXPECT_TRUE(window->actDB->isEnabled());
+    EXPECT_TRUE(window->actClear->isEnabled());
     EXPECT_FALSE(window->actStop->isVisible());
-    const QStringList lines = FileLines().filter(QStringLiteral("The thumbnail clean list is not available"));
-    EXPECT_EQ(lines.size(), 2); // at creation and for the command
-    ASSERT_GT(window->LogModel().Count(), 0);
-    EXPECT_EQ(window->LogModel().Item(window->LogModel().Count() - 1).iD, llWarning);
+
+    // Extra entries: a TVSeries database with fan art rows of unknown series.
+    {
+        QuorFixture::TTVSeriesDB tv(DBsFolder + QStringLiteral("TVSeriesDatabase4.db3"));
+        tv.AddSeries(80348, QStringLiteral("Chuck"), QStringLiteral("2007-09-24"));
+        tv.Exec(QStringLiteral("INSERT INTO Fanart (id, seriesID) VALUES (1, 80348), (2, 99999), (3, 99999)"));
+    }
+    window->SetActiveTab(ltDBs);
+    window->actDB->trigger();
+    ASSERT_EQ(window->List(ltDBs).Count(), 1);
+    EXPECT_EQ(window->List(ltDBs).Item(0).Name, QStringLiteral("TVSeriess DB 2 extra fanarts"));
+    EXPECT_FALSE(ProcessBusy);
+}
+
+TEST_F(WindowTest, ClearOnTheSeriesTabAddsTheSeasonsOnlyWithFakeDiscsForSeries)
+{
+    Series = true;
+    SeriesFolder = Path(QStringLiteral("Thumbs/ClearArt/Series")) + QLatin1Char('/');
+    SeasonCFolder = Path(QStringLiteral("Thumbs/CDArt/Seasons")) + QLatin1Char('/');
+    SeriesDB = Path(QStringLiteral("TVSeriesDatabase4.db3"));
+    {
+        QuorFixture::TTVSeriesDB tv(SeriesDB);
+        tv.AddSeries(80348, QStringLiteral("Chuck"), QStringLiteral("2007-09-24"));
+        tv.AddEpisode(80348, 1, 1);
+        tv.Close();
+    }
+    const auto window = Create();
+    ASSERT_EQ(window->List(ltSeries).Count(), 1);
+    ASSERT_EQ(window->List(ltSeries).Item(0).Add, QStringLiteral("1"));
+    window->SetActiveTab(ltSeries);
+    const struct {
+        bool fakeCD;
+        bool fakeCDSeries;
+        bool seasonsCleared;
+    } cases[] = {{false, false, false}, {true, false, false}, {false, true, false}, {true, true, true}};
+    for (const auto &row : cases) {
+        SCOPED_TRACE(testing::Message() << "FakeCD " << row.fakeCD << ", FakeCDSeries " << row.fakeCDSeries);
+        WriteFile(SeriesFolder + QStringLiteral("12345.png"), "x");
+        WriteFile(SeasonCFolder + QStringLiteral("12345_s1.png"), "x");
+        FakeCD = row.fakeCD;
+        FakeCDSeries = row.fakeCDSeries;
+        window->actClear->trigger();
+        EXPECT_FALSE(QFile::exists(SeriesFolder + QStringLiteral("12345.png")));
+        EXPECT_EQ(QFile::exists(SeasonCFolder + QStringLiteral("12345_s1.png")), !row.seasonsCleared);
+        EXPECT_EQ(window->Panels()->PanelText(3), QStringLiteral("C:0001"));
+        EXPECT_TRUE(window->actClear->isEnabled());
+    }
 }
 
 TEST_F(WindowTest, CreationLeavesNoProgressAndTheTrayHintPlain)

@@ -1,0 +1,233 @@
+// Clearing unused pictures of a main-window list.
+#include "maintenance/uClear.h"
+
+#include "app/uTrees.h"
+#include "common/uConst.h"
+#include "common/uLogging.h"
+#include "common/uPicturePaths.h"
+#include "common/uStatusBar.h"
+#include "common/uTools.h"
+#include "config/uSettings.h"
+#include "library/uItemList.h"
+#include "store/uFakeCDRecords.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <iterator>
+
+namespace {
+
+constexpr TClearFolder cSeriesFolders[] = {
+    {gdbSeries, "ClearArt", "*.png"}, {gdbSeries, "ClearLogo", "*.png"},    {gdbSeries, "CDArt", "*.png"},
+    {gdbSeries, "Banner", "*.png"},   {gdbSeries, "CharacterArt", "*.png"},
+};
+constexpr TClearFolder cSeasonFolders[] = {
+    {gdbSeasons, "CDArt", "*.png"},
+    {gdbSeasons, "Banner", "*.png"},
+};
+constexpr TClearFolder cMovieFolders[] = {
+    {gdbMovies, "ClearArt", "*.png"},
+    {gdbMovies, "ClearLogo", "*.png"},
+    {gdbMovies, "CDArt", "*.png"},
+    {gdbMovies, "Banner", "*.png"},
+};
+constexpr TClearFolder cCollectionFolders[] = {
+    {gdbMoviesCollections, "ClearArt", "*.png"}, {gdbMoviesCollections, "ClearLogo", "*.png"},
+    {gdbMoviesCollections, "Banner", "*.png"},   {gdbMoviesCollections, "CDArt", "*.png"},
+    {gdbMoviesCollections, "Poster", "*.jpg"},
+};
+// The background setting is never cleared: its pictures are named after
+// picture ids the list does not hold.
+constexpr TClearFolder cArtistFolders[] = {
+    {gdbMusic, "ClearArt", "*.png"},
+    {gdbMusic, "Banner", "*.png"},
+    {gdbMusic, "ArtistThumb", "*.jpg"},
+};
+constexpr TClearFolder cAlbumFolders[] = {
+    {gdbMusicAlbums, "CDArt", "*.png"},
+    {gdbMusicAlbums, "AlbumCover", "*.jpg"},
+};
+
+const TClearTarget cTargets[] = {
+    {ccSeries, "Series", "Series: ", cSeriesFolders, nullptr, TClearItemLog::None},
+    {ccSeriesSeasons, "Series", "Series (Seasons): ", cSeasonFolders, nullptr, TClearItemLog::Seasons},
+    {ccMovies, "Movies", "Movies: ", cMovieFolders, nullptr, TClearItemLog::None},
+    {ccMoviesCollections, "MoviesCollections", "Movies (Collections): ", cCollectionFolders, nullptr,
+     TClearItemLog::None},
+    {ccMusicArtists, "Music", "Music (Artists): ", cArtistFolders, nullptr, TClearItemLog::None},
+    // The disc picture the fake CD maker starts from.
+    {ccMusicAlbums, "Music", "Music (Albums): ", cAlbumFolders, "cd.png", TClearItemLog::Discs},
+};
+
+const TPictureKind &KindOf(const TClearFolder &folder)
+{
+    const TPictureKind *kind = FindPictureKind(TGetDB(folder.mediaKind), QLatin1String(folder.artKind));
+    Q_ASSERT(kind);
+    return *kind;
+}
+
+bool SwitchedOn(const char *setting)
+{
+    const TSettingRow *row = FindSetting(QLatin1String(setting));
+    return row && row->Value().toBool();
+}
+
+// A folder as a key for comparing: absolute, clean, without letter case.  A
+// name-prefix setting (the backgrounds) stands for the folder it lies in.
+QString FolderKey(const QString &folderOrPrefix)
+{
+    return QFileInfo(folderOrPrefix + QLatin1Char('x')).absolutePath().toLower();
+}
+
+// Whether `folder` is also the folder of a picture kind outside `target`,
+// whose pictures the target's items do not name.
+bool SharedWithOtherKind(const TClearTarget &target, const QString &folder)
+{
+    const QString key = FolderKey(folder);
+    for (const TPictureKind &kind : PictureKinds()) {
+        bool inTarget = false;
+        for (const TClearFolder &own : target.folders)
+            inTarget = inTarget || &KindOf(own) == &kind;
+        if (inTarget)
+            continue;
+        const QString other = PictureFolderNow(kind);
+        if (!other.isEmpty() && FolderKey(other) == key)
+            return true;
+    }
+    return false;
+}
+
+QString ItemLogLine(const TClearTarget &target, const TDBData &item)
+{
+    const QString prefix = QLatin1String(target.prefix);
+    switch (target.itemLog) {
+    case TClearItemLog::Seasons:
+        return prefix + QStringLiteral("Series: ") + item.ID + QStringLiteral(" - ") + item.Name
+               + QStringLiteral(" seasons ") + QString::number(SeasonsOf(item).size()) + QStringLiteral(" - ")
+               + item.Add;
+    case TClearItemLog::Discs:
+        if (DiscCountOf(item) > 1)
+            return prefix + QStringLiteral("Albums: ") + item.Name + QStringLiteral(" Discs: ") + item.HFA;
+        break;
+    case TClearItemLog::None:
+        break;
+    }
+    return QString();
+}
+
+} // namespace
+
+std::span<const TClearTarget> ClearTargets()
+{
+    return cTargets;
+}
+
+void ListFiles(const QString &folder, QStringList &list, const QString &mask)
+{
+    const QStringList names = FindFilesByMask(IncludeTrailingPathDelimiter(folder) + mask);
+    for (const QString &name : names) {
+        if (!ProcessRun)
+            return;
+        list.append(name);
+        ProcessMessages();
+    }
+}
+
+bool DeleteUnlisted(const QString &folder, const QStringList &found, const QSet<QString> &expected)
+{
+    // An expected list read from an empty or unreadable library never empties
+    // a picture folder.
+    if (expected.isEmpty())
+        return true;
+    const QString prefix = IncludeTrailingPathDelimiter(folder);
+    for (const QString &name : found) {
+        ProcessMessages();
+        if (!ProcessRun)
+            break;
+        if (expected.contains(name.toLower()))
+            continue;
+        const QString path = QFileInfo(prefix + name).absoluteFilePath();
+        if (!QFileInfo::exists(path))
+            continue;
+        if (DeletePath(path, QStringLiteral("Clear.Files:")))
+            ++CountCleared;
+        if (FakeCD)
+            ForgetFakeCDAll(QFileInfo(name).completeBaseName());
+    }
+    return true;
+}
+
+bool ClearUnusedPictures(int code, TItemList &list, TStatusBar &statusBar)
+{
+    statusBar.SetPanelText(TStatusBar::TextPanel, QString());
+    CountCleared = 0;
+    if (code < 0 || code >= int(std::size(cTargets)))
+        return false;
+    const TClearTarget &target = cTargets[code];
+    if (!SwitchedOn(target.requiredSetting))
+        return false;
+    const QString prefix = QLatin1String(target.prefix);
+    if (!list.ReadError().isEmpty()) {
+        WriteLog(3, prefix + QStringLiteral("The list was not read completely (") + list.ReadError()
+                        + QStringLiteral("), so no picture is cleared."));
+        return false;
+    }
+
+    const TJobRun job;
+    QSet<QString> expected;
+    WriteLog(1, prefix + QStringLiteral("Clear folder for fanart.tv pictures..."));
+    const QString loading = prefix + QStringLiteral("Load actual picture list...");
+    WriteLog(4, loading);
+    for (int row = 0; row < list.Count() && ProcessRun; ++row) {
+        statusBar.SetPanelText(TStatusBar::TextPanel, loading);
+        ProcessMessages();
+        if (row >= list.Count())
+            break; // the list was read anew meanwhile
+        const TDBData item = list.Item(row);
+        if (const QString line = ItemLogLine(target, item); !line.isEmpty())
+            WriteLog(4, line);
+        for (const TClearFolder &folder : target.folders)
+            for (const QString &name : ItemPictureNames(KindOf(folder), item))
+                expected.insert(name.toLower());
+        statusBar.SetPanelText(TStatusBar::TextPanel,
+                               loading + QStringLiteral(" [") + QString::number(expected.size()) + QLatin1Char(']'));
+    }
+    // Kept besides the items' names, but only where items name something: a
+    // list without items deletes nothing at all.
+    if (target.alwaysKept && !expected.isEmpty())
+        expected.insert(QLatin1String(target.alwaysKept));
+    WriteLog(4, prefix + QStringLiteral("Find ") + QString::number(expected.size()) + QStringLiteral(" actual pictures ..."));
+
+    bool result = false;
+    // Stopped while the names were collected: the list is incomplete.
+    for (const TClearFolder &entry : target.folders) {
+        if (!ProcessRun)
+            break;
+        const QString folder = PictureFolderNow(KindOf(entry));
+        if (folder.isEmpty())
+            continue;
+        if (SharedWithOtherKind(target, folder)) {
+            WriteLog(2, prefix + QStringLiteral("Skip ") + folder
+                            + QStringLiteral(": another kind of picture is kept in this folder too."));
+            continue;
+        }
+        const QString finding = prefix + QStringLiteral("Find pictures ... ") + folder;
+        statusBar.SetPanelText(TStatusBar::TextPanel, finding);
+        WriteLog(4, finding);
+        ProcessMessages();
+        QStringList found;
+        ListFiles(folder, found, QLatin1String(entry.mask));
+        WriteLog(4, prefix + QStringLiteral("Find ") + QString::number(found.size()) + QStringLiteral(" pictures ..."));
+        const QString deleting = prefix + QStringLiteral("Delete pictures ... ") + folder;
+        statusBar.SetPanelText(TStatusBar::TextPanel, deleting);
+        WriteLog(4, deleting);
+        result = DeleteUnlisted(folder, found, expected);
+    }
+
+    statusBar.SetPanelText(3, FormatCounter(QStringLiteral("C:"), CountCleared));
+    WriteLog(1, prefix + QStringLiteral("Clear folder for fanart.tv pictures complete. Cleared: ")
+                    + QString::number(CountCleared));
+    statusBar.SetPanelText(TStatusBar::TextPanel, QString());
+    return result;
+}

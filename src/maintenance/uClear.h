@@ -1,0 +1,79 @@
+#pragma once
+// Clearing unused pictures: for one list of the main window, every picture in
+// that list's picture folders whose name belongs to no item of the list is
+// deleted.  The names an item owns come from common/uPicturePaths.h, the same
+// helpers the readers and the download job name their files with, so a
+// picture that any of them considers an item's own is never cleared.
+//
+// Safety contract:
+// - Nothing is deleted against an expected list that is empty, that was not
+//   built to its end (Stop), or that comes from a list whose last reading
+//   failed (TItemList::ReadError): a library that could not be read never
+//   empties a picture folder.
+// - Only the folders of the target's picture kinds are listed, files only,
+//   and a file is deleted as folder + its listed name through DeletePath.  A
+//   folder that another picture kind outside the target uses too (the series
+//   and the movie clear art in one folder) is skipped, since the other kind's
+//   pictures are not expected.
+// - Names are compared without regard to letter case; files keep their name
+//   as listed, so a case-sensitive file system deletes the file it listed.
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <span>
+
+class TItemList;
+class TStatusBar;
+
+// What the Clear command and automation ask to clear.
+enum TClearCode : int {
+    ccSeries = 0,
+    ccSeriesSeasons = 1,
+    ccMovies = 2,
+    ccMoviesCollections = 3,
+    ccMusicArtists = 4,
+    ccMusicAlbums = 5,
+};
+
+// What an item adds to the log while its names are collected.
+enum class TClearItemLog { None, Seasons, Discs };
+
+// One folder of a clear target: a picture kind (common/uConst.h) and the
+// mask of the files compared there.
+struct TClearFolder {
+    int mediaKind; // TGetDB
+    const char *artKind;
+    const char *mask;
+};
+
+// One clear target: the switch that must be on, the log prefix, the folders
+// in the order they are cleared, and a name always kept besides the items'.
+struct TClearTarget {
+    TClearCode code;
+    const char *requiredSetting;
+    const char *prefix;
+    std::span<const TClearFolder> folders;
+    const char *alwaysKept; // nullptr: none
+    TClearItemLog itemLog;
+};
+
+// The six targets, by code.
+std::span<const TClearTarget> ClearTargets();
+
+// Clears the folders of target `code` against the items of `list` (the
+// series list for both series targets).  False when the target's switch is
+// off, the list's reading failed, or no folder was cleared; otherwise the
+// result of the last folder.
+bool ClearUnusedPictures(int code, TItemList &list, TStatusBar &statusBar);
+
+// Appends the names (as listed, without folder) of the files of `folder`
+// matching `mask` (letter case ignored), hidden and system files included;
+// stops early when ProcessRun is cleared.
+void ListFiles(const QString &folder, QStringList &list, const QString &mask);
+
+// Deletes the files folder + name of `found` whose lower-cased name is not in
+// `expected`, counting each delete in CountCleared.  Nothing when `expected`
+// is empty; stops when ProcessRun is cleared.
+bool DeleteUnlisted(const QString &folder, const QStringList &found, const QSet<QString> &expected);
