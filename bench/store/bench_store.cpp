@@ -1,8 +1,16 @@
 // What a look-up in the local store costs, next to the bare SQLite calls of
-// the same query on the same file.  The library reader asks GetMID for every
-// artist and album, each time opening and closing the database.
+// the same query on the same file.  The library reader asks GetMID for names
+// the whole-library look-up does not know, each time opening and closing the
+// database.
 //
-//   bench_store [rounds]    (default 2000 look-ups per figure)
+// A round runs a batch of look-ups of each side in turn (A B A B ...), so a
+// noisy machine falls on all sides alike; a figure is the median over the
+// rounds of the time per look-up, with its spread (lowest and highest round).
+// Reads are measured in rounds without any write: a write leaves work behind
+// (the write-ahead log) that the next read would pay for.  Writes come last,
+// in rounds of their own.
+//
+//   bench_store [rounds [batch]]    (default 21 rounds of 200 look-ups per side)
 #include "common/uLogging.h"
 #include "platform/uPlatform.h"
 #include "store/uFakeCDRecords.h"
@@ -40,27 +48,31 @@ QString mid(int i, int generation = 0)
 
 struct TFigure {
     double median = 0;
-    double p90 = 0;
+    double low = 0;
+    double high = 0;
 };
 
 TFigure figureOf(std::vector<double> times)
 {
     std::sort(times.begin(), times.end());
-    return {times[times.size() / 2], times[times.size() * 9 / 10]};
+    const size_t n = times.size();
+    const double median = n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+    return {median, times.front(), times.back()};
 }
 
-// Runs the actions in turn, `rounds` times each, and returns for each the
-// median and 90th percentile in microseconds.  Taking turns lets the noise
-// of a shared machine fall on all of them alike.
-std::vector<TFigure> measure(int rounds, const std::vector<std::function<void(int)>> &actions)
+// Runs the sides in turn, `rounds` times, each time a batch of `batch` calls
+// (the call's argument counts on across rounds), and returns for each side
+// the median and spread of the microseconds per call.
+std::vector<TFigure> measure(int rounds, int batch, const std::vector<std::function<void(int)>> &sides)
 {
-    std::vector<std::vector<double>> times(actions.size());
+    std::vector<std::vector<double>> times(sides.size());
     QElapsedTimer clock;
-    for (int i = 0; i < rounds; ++i) {
-        for (size_t a = 0; a < actions.size(); ++a) {
+    for (int round = 0; round < rounds; ++round) {
+        for (size_t s = 0; s < sides.size(); ++s) {
             clock.start();
-            actions[a](i);
-            times[a].push_back(double(clock.nsecsElapsed()) / 1000.0);
+            for (int i = 0; i < batch; ++i)
+                sides[s](round * batch + i);
+            times[s].push_back(double(clock.nsecsElapsed()) / 1000.0 / batch);
         }
     }
     std::vector<TFigure> figures;
@@ -71,7 +83,7 @@ std::vector<TFigure> measure(int rounds, const std::vector<std::function<void(in
 
 void print(const char *what, const TFigure &figure)
 {
-    std::printf("  %-58s median %9.1f us   p90 %9.1f us\n", what, figure.median, figure.p90);
+    std::printf("  %-58s median %9.1f us  [%9.1f .. %9.1f]\n", what, figure.median, figure.low, figure.high);
 }
 
 // The same query as GetMID, through nothing but the C library.
@@ -133,7 +145,8 @@ double unknownNamesPass(int count)
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
-    const int rounds = argc > 1 ? std::max(11, atoi(argv[1])) : 2000;
+    const int rounds = argc > 1 ? std::max(15, atoi(argv[1])) : 21;
+    const int batch = argc > 2 ? std::max(1, atoi(argv[2])) : 200;
     QTemporaryDir folder;
     Platform::SetExecutablePathForTesting(folder.filePath(QStringLiteral("QuorTools")));
     DBFileName = Platform::ProgramFilePath(QStringLiteral(".db3"));
@@ -148,51 +161,52 @@ int main(int argc, char **argv)
     const auto anyArtist = [&random] { return artist(int(random.bounded(cStoreRows))); };
     const auto nobody = [](int i) { return QStringLiteral("nobody %1").arg(i); };
 
-    std::printf("Local store, %d rows in Artists, SQLite %s, %d rounds per figure\n", cStoreRows,
-                qPrintable(TSQLite3Database::LibraryVersion()), rounds);
+    std::printf("Local store, %d rows in Artists, SQLite %s, %d rounds of %d calls per side\n", cStoreRows,
+                qPrintable(TSQLite3Database::LibraryVersion()), rounds, batch);
 
+    const auto bareHit = [&](int) { bareSelect(file, anyArtist()); };
+    const auto bareMiss = [&](int i) { bareSelect(file, nobody(i)); };
     const auto hit = [&](int) { GetMID(anyArtist(), QStringLiteral("-"), gdbMusic); };
     const auto miss = [&](int i) { GetMID(nobody(i), QStringLiteral("-"), gdbMusic); };
 
-    std::printf("look-ups without an old id file:\n");
-    const std::vector<TFigure> plain = measure(rounds, {[&](int) { bareSelect(file, anyArtist()); },
-                                                        [&](int i) { bareSelect(file, nobody(i)); }, hit, miss});
+    std::printf("reads without an old id file:\n");
+    const std::vector<TFigure> plain = measure(rounds, batch, {bareHit, hit, bareMiss, miss});
     print("bare open_v2 + prepare + step + close, hit", plain[0]);
-    print("bare open_v2 + prepare + step + close, miss", plain[1]);
-    print("GetMID hit", plain[2]);
+    print("GetMID hit", plain[1]);
+    print("bare open_v2 + prepare + step + close, miss", plain[2]);
     print("GetMID miss", plain[3]);
 
-    const double unknownWithout = unknownNamesPass(rounds);
+    const double unknownWithout = unknownNamesPass(rounds * batch);
 
-    std::printf("look-ups with an old id file of %d sections:\n", cOldSections);
+    std::printf("reads with an old id file of %d sections:\n", cOldSections);
     writeOldFile();
     QElapsedTimer firstClock;
     firstClock.start();
     GetMID(nobody(-1), QStringLiteral("-"), gdbMusic);
     std::printf("  %-58s %9.1f us\n", "first GetMID miss (reads the old file once)",
                 double(firstClock.nsecsElapsed()) / 1000.0);
-    const std::vector<TFigure> withOld = measure(
-        rounds, {[&](int) { bareSelect(file, anyArtist()); }, hit, miss,
-                 [&](int i) { GetMID(QStringLiteral("old artist %1").arg(i % cOldSections), QStringLiteral("-"), gdbMusic); }});
+    const std::vector<TFigure> withOld = measure(rounds, batch, {bareHit, hit, miss});
     print("bare open_v2 + prepare + step + close, hit", withOld[0]);
     print("GetMID hit", withOld[1]);
     print("GetMID miss (not in the old file either)", withOld[2]);
-    print("GetMID of an old entry (copied over on its first look-up)", withOld[3]);
 
-    std::printf("whole-library look-up (TMusicLookup) of %d names neither store knows:\n", rounds);
+    std::printf("whole-library look-up (TMusicLookup) of %d names neither store knows:\n", rounds * batch);
     std::printf("  %-58s %9.1f ms\n", "without an old id file", unknownWithout);
-    std::printf("  %-58s %9.1f ms\n", "with the old id file", unknownNamesPass(rounds));
+    std::printf("  %-58s %9.1f ms\n", "with the old id file", unknownNamesPass(rounds * batch));
 
-    std::printf("writes:\n");
-    const std::vector<TFigure> writes =
-        measure(rounds, {[&](int) { SetMID(anyArtist(), mid(1, 1), gdbMusic); },
-                         [&](int i) { SetMID(QStringLiteral("new %1").arg(i), mid(i, 2), gdbMusic); }});
+    std::printf("writes (after all reads):\n");
+    const std::vector<TFigure> writes = measure(
+        rounds, std::max(1, batch / 10),
+        {[&](int) { SetMID(anyArtist(), mid(1, 1), gdbMusic); },
+         [&](int i) { SetMID(QStringLiteral("new %1").arg(i), mid(i, 2), gdbMusic); },
+         [&](int i) { GetMID(QStringLiteral("old artist %1").arg(i % cOldSections), QStringLiteral("-"), gdbMusic); }});
     print("SetMID upsert of an existing artist", writes[0]);
     print("SetMID upsert of a new artist", writes[1]);
+    print("GetMID of an old entry (copied over on its first look-up)", writes[2]);
 
-    std::printf("ratios (goal: look-up <= 3.0 x bare; miss with the old file <= hit):\n");
-    std::printf("  GetMID hit / bare hit                       %5.2f\n", plain[2].median / plain[0].median);
-    std::printf("  GetMID miss / bare miss                     %5.2f\n", plain[3].median / plain[1].median);
+    std::printf("ratios of the medians (goal: look-up <= 3.0 x bare; miss with the old file <= hit):\n");
+    std::printf("  GetMID hit / bare hit                       %5.2f\n", plain[1].median / plain[0].median);
+    std::printf("  GetMID miss / bare miss                     %5.2f\n", plain[3].median / plain[2].median);
     std::printf("  GetMID miss with old file / GetMID hit      %5.2f\n", withOld[2].median / withOld[1].median);
     return 0;
 }

@@ -18,6 +18,13 @@ bool IsNamePrefix(const TPictureKind &kind)
     return IsArt(kind, gdbMusic, QLatin1String("Background"));
 }
 
+// Season pictures and backgrounds have no one file per item: their names
+// carry a season or a picture id.
+bool HasMainPicture(const TPictureKind &kind)
+{
+    return kind.mediaKind != gdbSeasons && !IsNamePrefix(kind);
+}
+
 bool HasDiscs(const TPictureKind &kind)
 {
     return IsArt(kind, gdbMusicAlbums, QLatin1String("CDArt"));
@@ -70,7 +77,7 @@ QString PictureFolderNow(const TPictureKind &kind, TPictureSwitch rule)
 
 QString PictureFileName(const TPictureKind &kind, const QString &key)
 {
-    if (key.isEmpty() || kind.mediaKind == gdbSeasons || IsNamePrefix(kind))
+    if (key.isEmpty() || !HasMainPicture(kind))
         return QString();
     return key + QLatin1String(kind.fileSuffix);
 }
@@ -170,6 +177,23 @@ QString PictureState(const QString &folder, const QString &fileName)
     if (fileName.isEmpty())
         return cStateMissing;
     return QFileInfo::exists(folder + fileName) ? cStateOK : cStateMissing;
+}
+
+TPictureStates::TPictureStates(const QString &folder)
+    : m_folder(folder)
+    , m_probe(folder)
+{
+}
+
+QString TPictureStates::State(const TPictureKind &kind, const QString &key) const
+{
+    // PictureState(m_folder, PictureFileName(kind, key)), without making the
+    // name: the reader asks this for every picture of every item.
+    if (m_folder.isEmpty())
+        return QString();
+    if (key.isEmpty() || !HasMainPicture(kind))
+        return cStateMissing;
+    return m_probe.Exists(key, QLatin1String(kind.fileSuffix)) ? cStateOK : cStateMissing;
 }
 
 QStringList BackgroundPicturePaths(const QString &prefix, const QString &key)

@@ -23,6 +23,7 @@
 // which suffixes) are the table PictureKinds() of common/uConst.h.
 
 #include "common/uConst.h"
+#include "platform/uPlatform.h"
 
 #include <QString>
 #include <QStringList>
@@ -91,6 +92,21 @@ QString PictureState(const QString &folder, const QString &fileName);
 // name.  Reads the folder and nothing else (no setting), so it may run on any
 // thread; empty when the prefix or the key is empty.
 QStringList BackgroundPicturePaths(const QString &prefix, const QString &key);
+
+// PictureState of the main pictures of one folder, as a reader asks for a
+// whole list: the folder is prepared once and each state costs one system
+// call.  `folder` is PictureFolderNow of the kinds asked about.
+class TPictureStates
+{
+public:
+    explicit TPictureStates(const QString &folder = QString());
+    // PictureState(folder, PictureFileName(kind, key)); `key` is PictureKey.
+    QString State(const TPictureKind &kind, const QString &key) const;
+
+private:
+    QString m_folder;
+    Platform::TFileProbe m_probe;
+};
 
 // Deletes every picture file of an item of a media kind (every picture kind
 // of it, switched on, with ItemPictureNames, and for an artist the

@@ -282,19 +282,56 @@ QString ExpandPathMask(const QString &mask, TMaskKind kind, const QDate &today)
 
 QString SafeFileName(const QString &text, TSafeMode mode)
 {
-    QString result = text.trimmed();
-    result.replace(QStringLiteral("\\\\"), QStringLiteral("_"));
-    for (const char c : {'/', '\\', ':', '?', '*', '<', '>', '|', '"'})
-        result.replace(QLatin1Char(c), QLatin1Char('_'));
-    if (mode == TSafeMode::Query) {
-        result.remove(QLatin1Char('!'));
-        result.replace(QLatin1Char('['), QLatin1Char('('));
-        result.replace(QLatin1Char(']'), QLatin1Char(')'));
-        result.replace(QLatin1Char('&'), QStringLiteral("and"));
+    // One pass, in effect the steps in their order: a doubled backslash and
+    // then every character a file name cannot hold become "_"; the query mode
+    // drops "!" and turns [ ] & into ( ) and; the plain mode makes control
+    // characters "_".  The readers call this for every item, so a name that
+    // needs nothing is not copied.
+    const QString trimmed = text.trimmed();
+    const bool query = mode == TSafeMode::Query;
+    const auto special = [query](QChar c) {
+        switch (c.unicode()) {
+        case '/': case '\\': case ':': case '?': case '*': case '<': case '>': case '|': case '"':
+            return true;
+        case '!': case '[': case ']': case '&':
+            return query;
+        default:
+            return !query && c.unicode() < 32;
+        }
+    };
+    QString result;
+    if (std::none_of(trimmed.begin(), trimmed.end(), special)) {
+        result = trimmed;
     } else {
-        for (QChar &c : result)
-            if (c.unicode() < 32)
-                c = QLatin1Char('_');
+        result.reserve(trimmed.size() + 8);
+        for (qsizetype i = 0; i < trimmed.size(); ++i) {
+            const QChar c = trimmed.at(i);
+            if (!special(c)) {
+                result += c;
+                continue;
+            }
+            switch (c.unicode()) {
+            case '\\':
+                if (i + 1 < trimmed.size() && trimmed.at(i + 1) == u'\\')
+                    ++i;
+                result += u'_';
+                break;
+            case '!':
+                break;
+            case '[':
+                result += u'(';
+                break;
+            case ']':
+                result += u')';
+                break;
+            case '&':
+                result += QLatin1String("and");
+                break;
+            default:
+                result += u'_';
+                break;
+            }
+        }
     }
     // "." and ".." would name a folder and its parent, not a file of their own.
     if (!result.isEmpty() && std::all_of(result.cbegin(), result.cend(), [](QChar c) { return c == QLatin1Char('.'); }))

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <QXmlStreamReader>
 
@@ -65,9 +66,11 @@ QString YearOrEmpty(const QString &year)
 }
 
 // Counts the background pictures of artists: the files named
-// MusicFolderBackground (as it is now) + a background name of the artist (see
-// IsBackgroundFileOf).  The folder is listed once per read instead of once per
-// artist, which a library of thousands of artists could not afford.
+// MusicFolderBackground (as it is now) + a background name of the artist:
+// "<safe name>.jpg" or "<safe name> (<picture id>).jpg", letter case ignored
+// (the names IsBackgroundFileOf recognises).  The folder is read once per read
+// of the list, with one plain directory read: it may hold tens of thousands
+// of files, and a sorted listing alone would cost more than the whole read.
 class TBackgroundIndex
 {
 public:
@@ -78,13 +81,19 @@ public:
         m_on = true;
         // The mask is a plain prefix: its last part belongs to the file names.
         const QFileInfo info(QDir::current().absoluteFilePath(mask + QLatin1Char('x')));
-        m_prefix = info.fileName().chopped(1).toCaseFolded();
-        const QDir folder(info.absolutePath());
-        const QStringList entries = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
-        m_names.reserve(size_t(entries.size()));
-        for (const QString &entry : entries)
-            m_names.push_back(entry.toCaseFolded());
-        std::sort(m_names.begin(), m_names.end());
+        const QString prefix = info.fileName().chopped(1);
+        const QStringList entries = Platform::FileNamesIn(info.absolutePath());
+        m_counts.reserve(entries.size() * 2);
+        for (const QString &entry : entries) {
+            if (entry.size() <= prefix.size() + 4 || !IsJpg(entry) || !entry.startsWith(prefix, Qt::CaseInsensitive))
+                continue;
+            const QStringView stem = QStringView(entry).sliced(prefix.size(), entry.size() - prefix.size() - 4);
+            // The file is "<stem>.jpg" of the artist named <stem>, and with a
+            // picture id also a background of the artist before the id.
+            ++m_counts[Folded(stem)];
+            if (const QStringView owner = OwnerBeforePictureID(stem); !owner.isEmpty())
+                ++m_counts[Folded(owner)];
+        }
     }
 
     // Empty when the background folder is not configured.
@@ -92,22 +101,45 @@ public:
     {
         if (!m_on)
             return QString();
-        int count = 0;
-        if (!safeName.isEmpty()) {
-            // Every name of the artist starts with this; the matcher decides.
-            const QString start = m_prefix + safeName.toCaseFolded();
-            for (auto it = std::lower_bound(m_names.begin(), m_names.end(), start);
-                 it != m_names.end() && it->startsWith(start); ++it)
-                if (IsBackgroundFileOf(it->mid(m_prefix.size()), safeName))
-                    ++count;
-        }
-        return QString::number(count);
+        return QString::number(safeName.isEmpty() ? 0 : m_counts.value(Folded(safeName)));
     }
 
 private:
+    static bool IsJpg(QStringView name)
+    {
+        const QStringView end = name.last(4);
+        return end[0] == u'.' && (end[1] == u'j' || end[1] == u'J') && (end[2] == u'p' || end[2] == u'P')
+               && (end[3] == u'g' || end[3] == u'G');
+    }
+
+    // Letter case folded, as IsBackgroundFileOf compares; plain ASCII, the
+    // names of nearly every file, without the full folding tables.
+    static QString Folded(QStringView text)
+    {
+        QString folded = text.toString();
+        if (std::any_of(folded.cbegin(), folded.cend(), [](QChar c) { return c.unicode() >= 128; }))
+            return std::move(folded).toCaseFolded();
+        for (QChar &c : folded)
+            if (c >= u'A' && c <= u'Z')
+                c = QChar(c.unicode() + 32);
+        return folded;
+    }
+
+    // "Air" of "Air (123)"; empty when the stem does not end in a picture id.
+    static QStringView OwnerBeforePictureID(QStringView stem)
+    {
+        if (!stem.endsWith(u')'))
+            return {};
+        const qsizetype open = stem.lastIndexOf(u" (");
+        if (open <= 0 || open + 3 >= stem.size())
+            return {};
+        const QStringView id = stem.sliced(open + 2, stem.size() - open - 3);
+        const bool digits = std::all_of(id.begin(), id.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+        return digits ? stem.first(open) : QStringView();
+    }
+
     bool m_on = false;
-    QString m_prefix;
-    std::vector<QString> m_names;
+    QHash<QString, int> m_counts;
 };
 
 bool KindSwitchedOn(TGetDB kind)
@@ -209,7 +241,7 @@ struct TReadContext {
     // now (empty: not configured).
     struct TPicture {
         const TPictureKind *kind;
-        QString folder;
+        TPictureStates states;
     };
 
     TGetDB kind;
@@ -232,7 +264,7 @@ struct TReadContext {
         // is switched off (album covers).
         for (const TPictureKind &picture : PictureKinds())
             if (picture.mediaKind == kind && picture.state)
-                pictures.push_back({&picture, PictureFolderNow(picture, TPictureSwitch::Ignored)});
+                pictures.push_back({&picture, TPictureStates(PictureFolderNow(picture, TPictureSwitch::Ignored))});
         if (kind == gdbMusic || kind == gdbMusicAlbums)
             music.emplace(kind);
         if ((kind == gdbMovies && FakeCD && FakeCDMovies) || (kind == gdbMusicAlbums && FakeCD && FakeCDMusic))
@@ -259,7 +291,7 @@ struct TReadContext {
         for (const TPicture &picture : pictures) {
             const QString key =
                 picture.kind->key == TPictureKey::Item ? itemKey : PictureKey(*picture.kind, item);
-            item.*picture.kind->state = PictureState(picture.folder, PictureFileName(*picture.kind, key));
+            item.*picture.kind->state = picture.states.State(*picture.kind, key);
         }
     }
 };

@@ -137,6 +137,24 @@ int RenameFile(const QString &from, const QString &to);
 // when the folder cannot be read.
 QStringList FileNamesIn(const QString &folder);
 
+// Whether names exist in one folder, for callers that ask for thousands of
+// names in a few folders (a reader's picture states): the folder's system
+// form is made once, and each question costs one system call.  A folder, a
+// file or anything else of the name counts, as QFileInfo::exists says.
+class TFileProbe
+{
+public:
+    // `folder` ends with a delimiter (or is empty for names that are paths).
+    explicit TFileProbe(const QString &folder);
+    // Whether folder + name + suffix exists.
+    bool Exists(QStringView name, QLatin1String suffix = QLatin1String()) const;
+
+private:
+    QString m_folder;
+    QByteArray m_nativeFolder;
+    mutable QByteArray m_path; // reused: a question allocates nothing
+};
+
 // A name that found nothing may have gone through the system's 8-bit code
 // page on its way here although its bytes were UTF-8 (Windows, where other
 // programs write such names): `text` as bytes of that code page, read as

@@ -10,11 +10,13 @@
 #include <QFileInfo>
 #include <QSocketNotifier>
 #include <QDateTime>
+#include <QStringEncoder>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QUrl>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -402,6 +404,31 @@ QStringList FileNamesIn(const QString &folder)
 QString AnsiBytesAsUtf8(const QString &text)
 {
     return text;
+}
+
+TFileProbe::TFileProbe(const QString &folder)
+    : m_folder(folder)
+    , m_nativeFolder(QFile::encodeName(folder))
+{
+}
+
+bool TFileProbe::Exists(QStringView name, QLatin1String suffix) const
+{
+    // File names are UTF-8 here (QFile::encodeName), written straight into
+    // the reused buffer; most names are plain ASCII, copied as they are.
+    const bool ascii = std::all_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x80; });
+    const qsizetype room = ascii ? name.size() : name.size() * 3;
+    m_path.resize(m_nativeFolder.size() + room + suffix.size() + 1);
+    char *out = std::copy(m_nativeFolder.cbegin(), m_nativeFolder.cend(), m_path.data());
+    if (ascii) {
+        out = std::transform(name.begin(), name.end(), out, [](QChar c) { return char(c.unicode()); });
+    } else {
+        QStringEncoder utf8(QStringConverter::Utf8);
+        out = utf8.appendToBuffer(out, name);
+    }
+    out = std::copy(suffix.begin(), suffix.end(), out);
+    *out = '\0';
+    return ::access(m_path.constData(), F_OK) == 0;
 }
 
 int ErrorAlreadyExists()

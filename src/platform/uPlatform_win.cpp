@@ -179,6 +179,20 @@ QString AnsiBytesAsUtf8(const QString &text)
     return QString::fromUtf8(bytes);
 }
 
+TFileProbe::TFileProbe(const QString &folder)
+    : m_folder(QDir::toNativeSeparators(folder))
+{
+}
+
+bool TFileProbe::Exists(QStringView name, QLatin1String suffix) const
+{
+    const QString path = m_folder + QDir::toNativeSeparators(name.toString()) + suffix;
+    // A path beyond MAX_PATH needs the long form, which Qt builds.
+    if (path.size() >= MAX_PATH)
+        return QFileInfo::exists(path);
+    return ::GetFileAttributesW(reinterpret_cast<const wchar_t *>(path.utf16())) != INVALID_FILE_ATTRIBUTES;
+}
+
 int ErrorAlreadyExists()
 {
     return ERROR_ALREADY_EXISTS;

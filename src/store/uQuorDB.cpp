@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QThread>
 
+#include <algorithm>
 #include <optional>
 
 #include <sqlite3.h>
@@ -600,7 +601,23 @@ bool DBDeleteWhere(const QString &Table, const QStringList &WhereFields, const Q
 
 QString StoreKey(const QString &name)
 {
-    return QLocale().toLower(name.trimmed());
+    const QString trimmed = name.trimmed();
+    const QLocale locale;
+    // Readers make a key for every item of a library.  Plain ASCII lower-cases
+    // the same in every locale but Turkish and Azerbaijani (dotted and dotless
+    // i), so it skips the locale's full case mapping.
+    const QLocale::Language language = locale.language();
+    if (language != QLocale::Turkish && language != QLocale::Azerbaijani
+        && std::all_of(trimmed.cbegin(), trimmed.cend(), [](QChar c) { return c.unicode() < 128; })) {
+        if (std::none_of(trimmed.cbegin(), trimmed.cend(), [](QChar c) { return c >= u'A' && c <= u'Z'; }))
+            return trimmed;
+        QString lower = trimmed;
+        for (QChar &c : lower)
+            if (c >= u'A' && c <= u'Z')
+                c = QChar(c.unicode() + 32);
+        return lower;
+    }
+    return locale.toLower(trimmed);
 }
 
 namespace {

@@ -329,11 +329,12 @@ bool TSQLite3Statement::ColumnIsNull(int column) const
 
 QString TSQLite3Statement::ColumnText(int column) const
 {
-    const void *text = sqlite3_column_text16(m_statement.get(), column);
+    // As UTF-8, SQLite's own encoding of the files read here: one conversion
+    // (Qt's), where UTF-16 would take SQLite's and a copy of its buffer.
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_statement.get(), column));
     if (!text)
         return QString();
-    const int bytes = sqlite3_column_bytes16(m_statement.get(), column);
-    return QString(reinterpret_cast<const QChar *>(text), bytes / int(sizeof(char16_t)));
+    return QString::fromUtf8(text, sqlite3_column_bytes(m_statement.get(), column));
 }
 
 qint64 TSQLite3Statement::ColumnInt64(int column) const

@@ -121,6 +121,17 @@ TEST_F(PicturePathsTest, StateOfAPictureFile)
     EXPECT_EQ(PictureState(folder, QStringLiteral("80348.png")), QStringLiteral("-"));
     EXPECT_EQ(PictureState(folder, QString()), QStringLiteral("-")); // no key: nothing can be its picture
     EXPECT_EQ(PictureState(QString(), QStringLiteral("75682.png")), QString()); // not configured
+
+    // The same, asked for a whole list, names beyond ASCII too.
+    WriteFile(folder + QString::fromUtf8("Bj\xc3\xb6rk.png"), "png");
+    const TPictureStates states(folder);
+    const TPictureKind &logo = Kind(gdbMusic, "ClearArt");
+    EXPECT_EQ(states.State(logo, QString::fromUtf8("Bj\xc3\xb6rk")), QStringLiteral("OK"));
+    EXPECT_EQ(states.State(logo, QStringLiteral("Bjork")), QStringLiteral("-"));
+    EXPECT_EQ(states.State(logo, QString()), QStringLiteral("-"));
+    // A season picture is no file named after the key alone.
+    EXPECT_EQ(states.State(Kind(gdbSeasons, "CDArt"), QStringLiteral("75682")), QStringLiteral("-"));
+    EXPECT_EQ(TPictureStates(QString()).State(logo, QStringLiteral("Bjork")), QString());
 }
 
 } // namespace

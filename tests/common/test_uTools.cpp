@@ -37,6 +37,7 @@ INSTANTIATE_TEST_SUITE_P(
         SafeNameCase{"  padded  ", TSafeMode::FileName, "padded"},
         // a doubled backslash becomes one "_", a single one "_" as well
         SafeNameCase{"a\\\\b\\c", TSafeMode::FileName, "a_b_c"},
+        SafeNameCase{"a\\\\\\b", TSafeMode::FileName, "a__b"},
         SafeNameCase{"<a>|\"b\"*", TSafeMode::FileName, "_a___b__"},
         // control characters only in the plain mode
         SafeNameCase{"tab\there", TSafeMode::FileName, "tab_here"},

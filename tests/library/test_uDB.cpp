@@ -388,7 +388,7 @@ TEST_F(DBReaderTest, BackgroundCountTakesOnlyTheArtistsOwnPictures)
     TMusicDB db(DB(QStringLiteral("MusicDatabaseV13.db3")));
     // The last name passes the database's blank test (its trim knows only
     // spaces) and is empty once read.
-    for (const char *name : {"Air", "Air Supply", "Airbourne", "Air (Band)", "\t\u00a0"})
+    for (const char *name : {"Air", "Air Supply", "Airbourne", "Air (Band)", "Bj\u00f6rk", "\t\u00a0"})
         db.AddAlbumArtist(QString::fromUtf8(name));
     db.Close();
     Music = true;
@@ -396,13 +396,17 @@ TEST_F(DBReaderTest, BackgroundCountTakesOnlyTheArtistsOwnPictures)
     MusicMVC = false;
     MusicFolderBackground = Dir(QStringLiteral("art/music/backgrounds")) + QStringLiteral("/bg_");
     for (const char *file : {"bg_Air.jpg", "BG_AIR (123).JPG", "bg_Air (x).jpg", "bg_Air Supply (1).jpg",
-                             "bg_Airbourne.jpg", "bg_Air (Band) (2).jpg", "Air (7).jpg", "bg_.jpg"})
+                             "bg_Airbourne.jpg", "bg_Air (Band) (2).jpg", "Air (7).jpg", "bg_.jpg",
+                             "BG_BJ\u00d6RK (3).jpg"})
         PlacePicture(Dir(QStringLiteral("art/music/backgrounds")) + QLatin1Char('/') + QString::fromUtf8(file));
+    // A folder of such a name is no picture.
+    QDir().mkpath(Dir(QStringLiteral("art/music/backgrounds")) + QStringLiteral("/bg_Air (9).jpg"));
 
     TItemList list;
     ASSERT_TRUE(LoadDBItems(gdbMusic, list, TReadPass::First));
     const QStringList expected = {QStringLiteral(": 0"), QStringLiteral("Air: 2"), QStringLiteral("Air (Band): 1"),
-                                  QStringLiteral("Air Supply: 1"), QStringLiteral("Airbourne: 1")};
+                                  QStringLiteral("Air Supply: 1"), QStringLiteral("Airbourne: 1"),
+                                  QString::fromUtf8("Bj\u00f6rk: 1")};
     QStringList counts;
     for (const TDBData &item : Sorted(Items(list)))
         counts.append(item.Name + QStringLiteral(": ") + item.HFA);

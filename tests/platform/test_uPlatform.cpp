@@ -285,6 +285,42 @@ TEST_F(PlatformTest, FileNamesInListsTheFilesOfAFolder)
     EXPECT_TRUE(Platform::FileNamesIn(Path(QStringLiteral("missing"))).isEmpty());
 }
 
+TEST_F(PlatformTest, FileProbeSaysWhatExistsAsQFileInfoDoes)
+{
+    const QString folder = Path(QStringLiteral("probe/"));
+    WriteFile(folder + QStringLiteral("75682.png"), "x");
+    WriteFile(folder + QString::fromUtf8("Bj\xc3\xb6rk \xe2\x80\x93 \xf0\x9f\x8e\xb5.png"), "x");
+    WriteFile(folder + QStringLiteral("sub/inner.png"), "x");
+    ASSERT_TRUE(QFile::link(Path(QStringLiteral("gone.png")), folder + QStringLiteral("dangling.png")));
+
+    const Platform::TFileProbe probe(folder);
+    const struct {
+        const char *name;
+        const char *suffix;
+        bool exists;
+    } cases[] = {
+        {"75682", ".png", true},
+        {"75682.png", "", true},
+        {"75682", ".jpg", false},
+        {"7568", ".png", false},
+        {"Bj\xc3\xb6rk \xe2\x80\x93 \xf0\x9f\x8e\xb5", ".png", true}, // beyond ASCII and beyond the BMP
+        {"Bjork \xe2\x80\x93 \xf0\x9f\x8e\xb5", ".png", false},
+        {"sub", "", true},            // a folder counts
+        {"sub/inner", ".png", true},  // a name may reach below the folder
+        {"dangling", ".png", false},  // a link to nothing does not
+        {"", "", true},               // the folder itself
+    };
+    for (const auto &c : cases) {
+        const QString name = QString::fromUtf8(c.name);
+        EXPECT_EQ(probe.Exists(name, QLatin1String(c.suffix)), c.exists) << c.name << c.suffix;
+        EXPECT_EQ(QFileInfo::exists(folder + name + QLatin1String(c.suffix)), c.exists) << c.name << c.suffix;
+    }
+    // The reused buffer: a long name, then a short one.
+    EXPECT_FALSE(probe.Exists(QString(300, QLatin1Char('x')), QLatin1String(".png")));
+    EXPECT_TRUE(probe.Exists(QStringLiteral("75682"), QLatin1String(".png")));
+    EXPECT_FALSE(Platform::TFileProbe(Path(QStringLiteral("missing/"))).Exists(QStringLiteral("75682.png")));
+}
+
 TEST_F(PlatformTest, OwnVersionIsCompiledIn)
 {
     const Platform::TVersionInfo own = Platform::OwnVersionInfo();

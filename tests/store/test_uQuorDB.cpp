@@ -154,6 +154,28 @@ TEST_F(QuorDBTest, WithoutTheFileNothingIsCreatedAndDefaultsComeBack)
     EXPECT_FALSE(QFile::exists(DBFileName));
 }
 
+TEST_F(QuorDBTest, StoreKeysAreTrimmedAndLowerCasedWithTheUsersLocale)
+{
+    const QLocale before;
+    const struct {
+        QLocale::Language language;
+        const char *name;
+        const char *key;
+    } cases[] = {
+        {QLocale::English, "  The BEATLES ", "the beatles"},
+        {QLocale::English, "already lower", "already lower"},
+        {QLocale::English, "\xd0\x9c\xd0\xa3\xd0\x9c\xd0\x98\xd0\x99 Troll", "\xd0\xbc\xd1\x83\xd0\xbc\xd0\xb8\xd0\xb9 troll"},
+        // Turkish lower-cases the ASCII letter I to a dotless i.
+        {QLocale::Turkish, "ISTANBUL", "\xc4\xb1stanbul"},
+        {QLocale::German, "ISTANBUL", "istanbul"},
+    };
+    for (const auto &c : cases) {
+        QLocale::setDefault(QLocale(c.language));
+        EXPECT_EQ(StoreKey(QString::fromUtf8(c.name)), QString::fromUtf8(c.key)) << c.name;
+    }
+    QLocale::setDefault(before);
+}
+
 TEST_F(QuorDBTest, DeletingAVideoDeletesItsAttempts)
 {
     Exec(QStringLiteral("INSERT INTO Videos (Name, VideoID) VALUES ('a', 'v1');"
