@@ -12,6 +12,7 @@
 // rounds; medians and their spread (lowest..highest) are printed.
 //
 //   bench_window [artists] [albums per artist] [rounds]   (QT_QPA_PLATFORM=offscreen or under Xvfb)
+#include "uBenchFigures.h"
 #include "app/uMain.h"
 #include "app/uTrees.h"
 #include "common/uLogging.h"
@@ -48,21 +49,6 @@ long peakMemoryKiB()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
-}
-
-// Median and range of a series of measurements.
-struct TSpread {
-    double median = 0;
-    double lowest = 0;
-    double highest = 0;
-};
-
-TSpread spreadOf(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-    return {median, values.front(), values.back()};
 }
 
 // Runs `a` and `b` for `rounds` rounds, a first in even rounds and b first in
@@ -186,13 +172,13 @@ int main(int argc, char **argv)
             peakShownMiB = std::max(peakShownMiB, double(peakMemoryKiB()) / 1024.0);
         },
         readerTimes, windowTimes);
-    const TSpread readers = spreadOf(readerTimes);
-    const TSpread shown = spreadOf(windowTimes);
+    const TFigure readers = FigureOf(readerTimes);
+    const TFigure shown = FigureOf(windowTimes);
     std::printf("%d rounds, sides alternating; median (lowest..highest) in ms\n", rounds);
     std::printf("readers alone (%d artists, %d albums): %.0f (%.0f..%.0f)\n", readArtists, readAlbums, readers.median,
-                readers.lowest, readers.highest);
+                readers.low, readers.high);
     std::printf("window created and shown:          %.0f (%.0f..%.0f) = %.2f x the readers (goal < 2)\n", shown.median,
-                shown.lowest, shown.highest, shown.median / readers.median);
+                shown.low, shown.high, shown.median / readers.median);
     std::printf("peak memory with the window shown: %.1f MiB\n", peakShownMiB);
 
     // Sorting.  Each side starts from the same order: the one the window shows
@@ -257,15 +243,15 @@ int main(int argc, char **argv)
         std::vector<double> ratios;
         for (size_t i = 0; i < windowSide.size(); ++i)
             ratios.push_back(windowSide[i] / std::max(floorSide[i], 0.001));
-        const TSpread w = spreadOf(windowSide);
-        const TSpread f = spreadOf(floorSide);
-        const TSpread r = spreadOf(ratios);
+        const TFigure w = FigureOf(windowSide);
+        const TFigure f = FigureOf(floorSide);
+        const TFigure r = FigureOf(ratios);
         const double ratio = w.median / std::max(f.median, 0.001);
         worst = std::max(worst, ratio);
         const char *caption = TreeColumns(ltAlbums)[size_t(column)].caption;
         std::printf("  %2d %-11s %6.1f (%5.1f..%6.1f)   %6.1f (%5.1f..%6.1f)   %.2f (%.2f..%.2f)\n", column,
-                    caption[0] ? caption : "(hidden)", w.median, w.lowest, w.highest, f.median, f.lowest, f.highest,
-                    ratio, r.lowest, r.highest);
+                    caption[0] ? caption : "(hidden)", w.median, w.low, w.high, f.median, f.low, f.high,
+                    ratio, r.low, r.high);
     }
     std::printf("worst sort ratio: %.2f (goal <= 1.0: %s); orders %s\n", worst, worst <= 1.0 ? "met" : "NOT met",
                 allSame ? "equal on every column" : "DIFFER");

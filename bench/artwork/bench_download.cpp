@@ -11,6 +11,7 @@
 //       decode (CheckPicture) on pictures of realistic size and content: a
 //       1000x562 clear art PNG with alpha, a 1000x1000 disc PNG, a 1920x1080
 //       JPEG background.
+#include "uBenchFigures.h"
 #include "artwork/uInternet.h"
 #include "common/uConst.h"
 #include "common/uLogging.h"
@@ -39,18 +40,6 @@
 namespace {
 
 QTextStream out(stdout);
-
-struct TFigure {
-    double median = 0;
-    double low = 0;
-    double high = 0;
-};
-
-TFigure Summary(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return {values[values.size() / 2], values.front(), values.back()};
-}
 
 void Print(const char *name, const TFigure &figure, const char *unit)
 {
@@ -116,13 +105,13 @@ int UpdateBench(int items, int rounds)
                .arg(items)
                .arg(paths.size())
                .arg(rounds);
-    const TFigure a = Summary(job), b = Summary(floor);
+    const TFigure a = FigureOf(job), b = FigureOf(floor);
     Print("DownloadArt(update)", a, "ms");
     Print("floor: one stat per file", b, "ms");
     std::vector<double> ratios;
     for (size_t i = 0; i < job.size(); ++i)
         ratios.push_back(job[i] / floor[i]);
-    Print("ratio per round", Summary(ratios), "x");
+    Print("ratio per round", FigureOf(ratios), "x");
     return 0;
 }
 
@@ -194,7 +183,7 @@ int CheckBench(int rounds)
                    .arg(QLatin1String(picture.name))
                    .arg(picture.data.size())
                    .arg(mbit, 0, 'f', 1);
-        const TFigure a = Summary(structure), b = Summary(decode);
+        const TFigure a = FigureOf(structure), b = FigureOf(decode);
         Print("structure", a, "ms");
         Print("full decode", b, "ms");
         out << QStringLiteral("  decode / structure: %1x; structure / transfer at 100 Mbit/s: %2%\n")

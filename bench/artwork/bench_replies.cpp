@@ -7,6 +7,7 @@
 //
 // The log is not started: the figures are the search alone.  Exit code 1 when
 // a recorded pick came out differently.
+#include "uBenchFigures.h"
 #include "artwork/uInternet.h"
 #include "config/uSettings.h"
 #include "fixturelib/uFixturePicks.h"
@@ -67,18 +68,6 @@ struct TCase {
     QString expected;                       // what the hostile reply must give
     double goalMs;
 };
-
-struct TFigure {
-    double median = 0;
-    double low = 0;  // fastest round
-    double high = 0; // slowest round
-};
-
-TFigure FigureOf(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return {times[times.size() / 2], times.front(), times.back()};
-}
 
 double TimeMs(const std::function<void()> &action)
 {

@@ -28,6 +28,7 @@
 // it is there already (the sizes must then match).
 // (internally: bench_library --child reader|floor --kind K --base DIR)
 
+#include "uBenchFigures.h"
 #include "common/uLogging.h"
 #include "common/uTools.h"
 #include "config/uSettings.h"
@@ -367,20 +368,6 @@ TTime Reader(TGetDB kind)
 
 // ---------------------------------------------------------------------------
 // Figures
-
-struct TFigure {
-    double median = 0, low = 0, high = 0;
-};
-
-TFigure FigureOf(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    if (times.empty())
-        return {};
-    const size_t n = times.size();
-    const double median = n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
-    return {median, times.front(), times.back()};
-}
 
 struct TSides {
     std::vector<TTime> reader, floor;

@@ -11,6 +11,7 @@
 // in rounds of their own.
 //
 //   bench_store [rounds [batch]]    (default 21 rounds of 200 look-ups per side)
+#include "uBenchFigures.h"
 #include "common/uLogging.h"
 #include "platform/uPlatform.h"
 #include "store/uFakeCDRecords.h"
@@ -46,20 +47,6 @@ QString mid(int i, int generation = 0)
     return QStringLiteral("%1-%2").arg(generation, 4, 10, QLatin1Char('0')).arg(i, 31, 10, QLatin1Char('0'));
 }
 
-struct TFigure {
-    double median = 0;
-    double low = 0;
-    double high = 0;
-};
-
-TFigure figureOf(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    const size_t n = times.size();
-    const double median = n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
-    return {median, times.front(), times.back()};
-}
-
 // Runs the sides in turn, `rounds` times, each time a batch of `batch` calls
 // (the call's argument counts on across rounds), and returns for each side
 // the median and spread of the microseconds per call.
@@ -77,7 +64,7 @@ std::vector<TFigure> measure(int rounds, int batch, const std::vector<std::funct
     }
     std::vector<TFigure> figures;
     for (const std::vector<double> &series : times)
-        figures.push_back(figureOf(series));
+        figures.push_back(FigureOf(series));
     return figures;
 }
 
