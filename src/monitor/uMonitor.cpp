@@ -108,19 +108,22 @@ void AddRow(TGetDB kind, const TSQLite3Statement &row, bool discsFromTracks, TSn
 
 // Reads the movies of a MyFilms catalog as snapshot lines (the catalog reader
 // makes the same values as for the list's items).
-void ReadCatalogLines(TSnapshot &list)
+bool ReadCatalogLines(TSnapshot &list)
 {
     TItemList movies;
     const bool addPass = MoviesAddMV;
     MoviesAddMV = false; // the second database is read as a second pass of its own
     LoadCatalogItems(gdbMovies, movies);
     MoviesAddMV = addPass;
+    if (!movies.ReadError().isEmpty())
+        return false;
     for (int row = 0; row < movies.Count(); ++row) {
         const TDBData &item = movies.Item(row);
         list.Add(item.ID.trimmed(),
                  {item.Name, item.Year, item.FName, item.Add.section(QLatin1Char('|'), 0, 0),
                   item.Add.section(QLatin1Char('|'), 1)});
     }
+    return true;
 }
 
 // The year, or empty when it is no number other than 0.
@@ -243,6 +246,7 @@ void TSnapshot::Clear()
 {
     m_lines.clear();
     m_keys.clear();
+    m_read = false;
 }
 
 void TSnapshot::Add(const QString &key, const QStringList &fields)
@@ -323,8 +327,9 @@ void TMonitor::ReadSnapshot(TGetDB kind, TSnapshot &list, bool secondPass)
         AddLogLine(QStringLiteral("Database: ") + source.path + QStringLiteral(" found. Getting data for monitoring."),
                    llDebug);
 
+    bool read = true;
     if (source.path.toLower().contains(QStringLiteral(".xml"))) {
-        ReadCatalogLines(list);
+        read = ReadCatalogLines(list);
     } else {
         const bool discsFromTracks = kind == gdbMusicAlbums && MusicAfromT && !secondPass;
         // Read-only: the media centre may write the file meanwhile.
@@ -337,6 +342,7 @@ void TMonitor::ReadSnapshot(TGetDB kind, TSnapshot &list, bool secondPass)
             WriteLog(3, QStringLiteral("Open ") + source.path + QStringLiteral(" failed ") + ExceptionClassName(error)
                             + QLatin1Char(' ') + QString::fromUtf8(error.what()));
             query.reset();
+            read = false;
         }
         if (query) {
             try {
@@ -345,9 +351,12 @@ void TMonitor::ReadSnapshot(TGetDB kind, TSnapshot &list, bool secondPass)
             } catch (const std::exception &error) {
                 WriteLog(3, QStringLiteral("Select from ") + source.path + QStringLiteral(" failed ")
                                 + ExceptionClassName(error) + QLatin1Char(' ') + QString::fromUtf8(error.what()));
+                read = false;
             }
         }
     }
+    // The second database adds to a reading of the first.
+    list.SetRead(secondPass ? list.WasRead() && read : read);
 
     if (!secondPass
         && (((kind == gdbMovies || kind == gdbMoviesCollections) && MoviesAddMV)
@@ -364,9 +373,10 @@ void TMonitor::CheckMonitoring()
     const TCheckFlags flags(m_checking);
     const int stops = m_stops;
 
-    // A database that was missing so far is read as soon as it is there.
+    // A database that was missing (or could not be read) so far is read as
+    // soon as it can be; what it holds then is the baseline.
     for (const TGetDB kind : {gdbSeries, gdbMovies, gdbMoviesCollections, gdbMusic, gdbMusicAlbums})
-        if (m_snapshots[size_t(kind)].IsEmpty())
+        if (!m_snapshots[size_t(kind)].WasRead())
             ReadSnapshot(kind, m_snapshots[size_t(kind)], false);
 
     // One kind's new items per check: the kinds after the first that changed
@@ -397,7 +407,9 @@ void TMonitor::CheckMonitoring()
 
 bool TMonitor::ProcessChanges(TGetDB kind, TSnapshot &baseline, const TSnapshot &current)
 {
-    if (baseline.IsEmpty() || current.IsEmpty())
+    // A reading that failed part-way lacks items, which the next check would
+    // take for new ones; a library that is empty now was not read.
+    if (!baseline.WasRead() || !current.WasRead() || current.IsEmpty())
         return false;
     const int stops = m_stops;
     const QString label = LabelOf(kind);

@@ -89,6 +89,11 @@ public:
 
     void Clear();
     void Add(const QString &key, const QStringList &fields);
+    // Whether the lines are a whole reading of the database: false after
+    // Clear(), and after a reading that failed part-way.  An empty snapshot
+    // that was read is an empty library, whose first item is new.
+    bool WasRead() const { return m_read; }
+    void SetRead(bool read) { m_read = read; }
     bool IsEmpty() const { return m_lines.isEmpty(); }
     int Count() const { return int(m_lines.size()); }
     bool HasKey(const QString &key) const;
@@ -99,6 +104,7 @@ public:
 private:
     QMap<QString, TLine> m_lines; // by the lower-cased line
     QSet<QString> m_keys;         // lower-cased keys
+    bool m_read = false;
 };
 
 // The six snapshots in the order a check reads them.

@@ -17,6 +17,7 @@
 #include "store/uVideos.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTimer>
 
 using namespace QuorTest;
@@ -247,6 +248,24 @@ TEST_F(MonitorTest, ANewCollectionIsFoundByItsName)
     EXPECT_EQ(added.Name, QStringLiteral("The Godfather Collection"));
     EXPECT_EQ(added.HFC, cStateMissing);
     EXPECT_EQ(Count(QStringLiteral("Movie (Collections) Alien")), 0);
+}
+
+TEST_F(MonitorTest, ALibraryEmptyOrMissingAtTheStartHasItsFirstItemsFound)
+{
+    // The series database is there but empty; the movie database appears later.
+    QFile::remove(MoviesDB);
+    monitor.StartMonitoring();
+    AddSeries(80001, QStringLiteral("Bones"));
+    Tick();
+    EXPECT_EQ(Count(QStringLiteral("Series 80001 Bones found ")), 1);
+
+    movies = std::make_unique<TMovingPicturesDB>(MoviesDB);
+    AddMovie(QStringLiteral("tt0111161"), QStringLiteral("The Shawshank Redemption"));
+    Tick(); // what a database holds when it appears is its baseline
+    AddMovie(QStringLiteral("tt0068646"), QStringLiteral("The Godfather"));
+    Tick();
+    EXPECT_EQ(Count(QStringLiteral("Movie tt0111161")), 0);
+    EXPECT_EQ(Count(QStringLiteral("Movie tt0068646 The Godfather found ")), 1);
 }
 
 TEST_F(MonitorTest, ATickDuringAJobOnlySaysMonitoringIsBusy)
