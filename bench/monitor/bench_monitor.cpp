@@ -65,14 +65,16 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Settings, store and log of this run live in a folder of its own, set
+    // before the application reads any of them.
+    QTemporaryDir folder;
+    const QString base = folder.path();
+    UsePrivateFolders(base);
     QGuiApplication application(argc, argv);
     const int checks = std::max(argc > 1 ? std::atoi(argv[1]) : 1000, 1);
     const int perCheck = std::max(argc > 2 ? std::atoi(argv[2]) : 10, 1);
     const int atStart = std::max(argc > 3 ? std::atoi(argv[3]) : 50, 1);
 
-    QTemporaryDir folder;
-    const QString base = folder.path();
-    UsePrivateFolders(base);
     ResetSettingsToDefaults();
     LogConf = TLogConf{};
     LogConf.isLog = false;
@@ -93,6 +95,11 @@ int main(int argc, char **argv)
     TMusicDB music(base + QStringLiteral("/mc/MusicDatabaseV13.db3"));
     Series = Movies = Music = true;
     MoviesCollections = MusicMVC = false;
+    // The writer's page caches are this program's, not monitoring's: kept
+    // small, so that the memory figure shows what monitoring keeps.
+    for (TFixtureDB *db : {static_cast<TFixtureDB *>(&series), static_cast<TFixtureDB *>(&movies),
+                           static_cast<TFixtureDB *>(&music)})
+        db->Exec(QStringLiteral("PRAGMA cache_size = 16;"));
     SeriesDB = series.Path();
     MoviesDB = movies.Path();
     MusicDB = music.Path();
@@ -100,10 +107,17 @@ int main(int argc, char **argv)
     MoviesFolder = Folder(base, "movies");
     MusicFolder = Folder(base, "music");
 
+    // Items are numbered from 1; the key of item n in its library.
+    const auto keyOf = [](int library, int n) {
+        if (library == 0)
+            return QString::number(100000 + n);
+        if (library == 1)
+            return QStringLiteral("tt%1").arg(n, 7, 10, QLatin1Char('0'));
+        return QStringLiteral("Artist %1").arg(n);
+    };
     int nextItem = 0;
-    // Adds `count` items to library `library` (0 series, 1 movies, 2 artists); their keys.
+    // Adds `count` items to library `library` (0 series, 1 movies, 2 artists).
     const auto addItems = [&](int library, int count) {
-        QStringList keys;
         TFixtureDB &db = library == 0 ? static_cast<TFixtureDB &>(series)
                                       : library == 1 ? static_cast<TFixtureDB &>(movies) : static_cast<TFixtureDB &>(music);
         db.Begin();
@@ -112,21 +126,17 @@ int main(int argc, char **argv)
             if (library == 0) {
                 series.AddSeries(100000 + n, QStringLiteral("Series %1").arg(n), QStringLiteral("2001-01-01"));
                 series.AddEpisode(100000 + n, 1, 1);
-                keys.append(QString::number(100000 + n));
             } else if (library == 1) {
                 TMPMovie movie;
-                movie.imdb = QStringLiteral("tt%1").arg(n, 7, 10, QLatin1Char('0'));
+                movie.imdb = keyOf(1, n);
                 movie.title = QStringLiteral("Movie %1").arg(n);
                 movie.year = 2001;
                 movies.AddMovie(movie);
-                keys.append(movie.imdb.toString());
             } else {
-                music.AddAlbumArtist(QStringLiteral("Artist %1").arg(n));
-                keys.append(QStringLiteral("Artist %1").arg(n));
+                music.AddAlbumArtist(keyOf(2, n));
             }
         }
         db.Commit();
-        return keys;
     };
     for (int library = 0; library < 3; ++library)
         addItems(library, atStart);
@@ -142,24 +152,32 @@ int main(int argc, char **argv)
     host.ReadLists();
     monitor.StartMonitoring();
 
-    // What each check should find, and what reached the double.
-    std::vector<QStringList> added(3);
-    QHash<QString, int> fanartRequests;
+    // The fanart.tv requests for each item, counted in a table made before
+    // the run, so that the bookkeeping adds nothing to the memory figure.
+    const int firstNew = nextItem + 1;
+    const int lastNew = nextItem + checks * perCheck;
+    std::vector<quint8> requests(size_t(lastNew) + 1, 0);
     std::vector<double> checkMs;
+    checkMs.reserve(size_t(checks));
     long rssAfter100 = 0;
     QElapsedTimer clock;
     std::printf("monitoring: %d checks, %d new items per check, %d items per library at the start\n", checks, perCheck,
                 atStart);
     for (int check = 1; check <= checks; ++check) {
         const int library = (check - 1) % 3;
-        added[size_t(library)] += addItems(library, perCheck);
+        addItems(library, perCheck);
         now = now.addSecs(60);
         clock.start();
         monitor.CheckMonitoring();
         ProcessMessages();
         checkMs.push_back(double(clock.nsecsElapsed()) / 1e6);
-        for (const QuorTest::TRecordedRequest &request : server.RequestsTo(QStringLiteral("/fanart/v3/")))
-            ++fanartRequests[request.path];
+        for (const QuorTest::TRecordedRequest &request : server.RequestsTo(QStringLiteral("/fanart/v3/"))) {
+            const QString id = request.path.section(QLatin1Char('/'), -1);
+            const int n = request.path.startsWith(QStringLiteral("/fanart/v3/tv/")) ? id.toInt() - 100000
+                                                                                     : id.mid(2).toInt();
+            if (n >= firstNew && n <= lastNew && requests[size_t(n)] < 255)
+                ++requests[size_t(n)];
+        }
         server.ClearRequests();
         if (check == std::min(100, checks))
             rssAfter100 = ResidentKiB();
@@ -176,23 +194,23 @@ int main(int argc, char **argv)
     int missed = 0;
     int twice = 0;
     const TGetDB kinds[3] = {gdbSeries, gdbMovies, gdbMusic};
+    std::vector<QHash<QString, int>> nodes(3);
     for (int library = 0; library < 3; ++library) {
         const TItemList &list = host.MediaList(kinds[library]);
-        QHash<QString, int> nodes;
         for (int row = 0; row < list.Count(); ++row)
-            ++nodes[library == 2 ? list.Field(row, &TDBData::Name) : list.Field(row, &TDBData::ID)];
-        const QString prefix = library == 0 ? QStringLiteral("/fanart/v3/tv/") : QStringLiteral("/fanart/v3/movies/");
-        for (const QString &key : added[size_t(library)]) {
-            const int inList = nodes.value(key);
-            // Artists are looked up by name first; their node is the count.
-            const int requests = library == 2 ? inList : fanartRequests.value(prefix + key);
-            if (inList == 0 || requests == 0)
-                ++missed;
-            else if (inList > 1 || requests > 1)
-                ++twice;
-        }
+            ++nodes[size_t(library)][library == 2 ? list.Field(row, &TDBData::Name) : list.Field(row, &TDBData::ID)];
     }
-    const int total = added[0].size() + added[1].size() + added[2].size();
+    for (int n = firstNew; n <= lastNew; ++n) {
+        const int library = ((n - firstNew) / perCheck) % 3;
+        const int inList = nodes[size_t(library)].value(keyOf(library, n));
+        // Artists are looked up by name first; their node is the count.
+        const int asked = library == 2 ? inList : requests[size_t(n)];
+        if (inList == 0 || asked == 0)
+            ++missed;
+        else if (inList > 1 || asked > 1)
+            ++twice;
+    }
+    const int total = lastNew - firstNew + 1;
     const TFigure all = FigureOf(checkMs);
     std::printf("new items: %d, processed once: %d, missed: %d, processed more than once: %d\n", total,
                 total - missed - twice, missed, twice);

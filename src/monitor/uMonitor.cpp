@@ -259,6 +259,11 @@ void TSnapshot::Add(const QString &key, const QStringList &fields)
     m_keys.insert(key.toLower());
 }
 
+void TSnapshot::KeepKeysOnly()
+{
+    m_lines.clear();
+}
+
 bool TSnapshot::HasKey(const QString &key) const
 {
     return m_keys.contains(key.toLower());
@@ -289,8 +294,10 @@ void TMonitor::StartMonitoring()
     m_host.ShowMonitoring(true);
     AddLogLine(QStringLiteral("Start monitoring, interval ") + QString::number(MonitorInt) + QStringLiteral(" min..."),
                llInfo);
-    for (const TGetDB kind : cSnapshotOrder)
+    for (const TGetDB kind : cSnapshotOrder) {
         ReadSnapshot(kind, m_snapshots[size_t(kind)], false);
+        m_snapshots[size_t(kind)].KeepKeysOnly();
+    }
     MoniMode = true;
     UpdateLogLine(cWaitingText, llInfo);
     m_lastChange = Now();
@@ -332,28 +339,8 @@ void TMonitor::ReadSnapshot(TGetDB kind, TSnapshot &list, bool secondPass)
         read = ReadCatalogLines(list);
     } else {
         const bool discsFromTracks = kind == gdbMusicAlbums && MusicAfromT && !secondPass;
-        // Read-only: the media centre may write the file meanwhile.
-        std::unique_ptr<TSQLite3Database> db;
-        std::optional<TSQLite3Statement> query;
-        try {
-            db = std::make_unique<TSQLite3Database>(source.path, TSQLiteOpen::ReadOnly);
-            query.emplace(db->Prepare(source.sql));
-        } catch (const std::exception &error) {
-            WriteLog(3, QStringLiteral("Open ") + source.path + QStringLiteral(" failed ") + ExceptionClassName(error)
-                            + QLatin1Char(' ') + QString::fromUtf8(error.what()));
-            query.reset();
-            read = false;
-        }
-        if (query) {
-            try {
-                while (query->Step())
-                    AddRow(kind, *query, discsFromTracks, list);
-            } catch (const std::exception &error) {
-                WriteLog(3, QStringLiteral("Select from ") + source.path + QStringLiteral(" failed ")
-                                + ExceptionClassName(error) + QLatin1Char(' ') + QString::fromUtf8(error.what()));
-                read = false;
-            }
-        }
+        read = ReadRows(source, [&](const TSQLite3Statement &row) { AddRow(kind, row, discsFromTracks, list); })
+                   .isEmpty();
     }
     // The second database adds to a reading of the first.
     list.SetRead(secondPass ? list.WasRead() && read : read);
@@ -376,8 +363,10 @@ void TMonitor::CheckMonitoring()
     // A database that was missing (or could not be read) so far is read as
     // soon as it can be; what it holds then is the baseline.
     for (const TGetDB kind : {gdbSeries, gdbMovies, gdbMoviesCollections, gdbMusic, gdbMusicAlbums})
-        if (!m_snapshots[size_t(kind)].WasRead())
+        if (!m_snapshots[size_t(kind)].WasRead()) {
             ReadSnapshot(kind, m_snapshots[size_t(kind)], false);
+            m_snapshots[size_t(kind)].KeepKeysOnly();
+        }
 
     // One kind's new items per check: the kinds after the first that changed
     // are read but compared at a later check.
@@ -435,8 +424,10 @@ bool TMonitor::ProcessChanges(TGetDB kind, TSnapshot &baseline, const TSnapshot 
         if (m_stops != stops)
             return changed; // monitoring was stopped: its snapshots are gone
     }
-    if (changed)
+    if (changed) {
         baseline = current;
+        baseline.KeepKeysOnly();
+    }
     return changed;
 }
 

@@ -89,15 +89,19 @@ public:
 
     void Clear();
     void Add(const QString &key, const QStringList &fields);
+    // A baseline is only ever asked for its keys: the lines go, the keys
+    // stay (a library of 100,000 items keeps a tenth of the memory).
+    void KeepKeysOnly();
     // Whether the lines are a whole reading of the database: false after
     // Clear(), and after a reading that failed part-way.  An empty snapshot
     // that was read is an empty library, whose first item is new.
     bool WasRead() const { return m_read; }
     void SetRead(bool read) { m_read = read; }
-    bool IsEmpty() const { return m_lines.isEmpty(); }
-    int Count() const { return int(m_lines.size()); }
+    bool IsEmpty() const { return m_keys.isEmpty(); }
+    // The number of different keys.
+    int Count() const { return int(m_keys.size()); }
     bool HasKey(const QString &key) const;
-    // The lines in their sorted order.
+    // The lines in their sorted order (none after KeepKeysOnly).
     QList<TLine> Lines() const { return m_lines.values(); }
     QStringList Texts() const;
 

@@ -115,7 +115,10 @@ TEST_F(MonitorTest, StartRunsTheTimerEveryIntervalAndStopEndsIt)
     EXPECT_TRUE(MoniMode);
     EXPECT_TRUE(host.StopVisible());
     EXPECT_EQ(monitor.LastChange(), now);
-    EXPECT_EQ(monitor.Snapshot(gdbSeries).Texts(), QStringList{QStringLiteral("80001=Bones|2005||1")});
+    EXPECT_TRUE(monitor.Snapshot(gdbSeries).HasKey(QStringLiteral("80001")));
+    TSnapshot read;
+    monitor.ReadSnapshot(gdbSeries, read, false);
+    EXPECT_EQ(read.Texts(), QStringList{QStringLiteral("80001=Bones|2005||1")});
     EXPECT_EQ(Count(QStringLiteral("Start monitoring, interval 5 min...")), 1);
 
     monitor.StopMonitoring();
@@ -268,6 +271,36 @@ TEST_F(MonitorTest, ALibraryEmptyOrMissingAtTheStartHasItsFirstItemsFound)
     EXPECT_EQ(Count(QStringLiteral("Movie tt0068646 The Godfather found ")), 1);
 }
 
+TEST_F(MonitorTest, ANewArtistGetsItsPicturesThenItsVideosOnlyWithADownloaderSet)
+{
+    TMusicDB music(Path(QStringLiteral("db/MusicDatabaseV13.db3")));
+    MusicDB = music.Path();
+    Music = Youtube = YoutubeTopTracks = true;
+    Series = Movies = MusicMVC = false;
+    MusicFolder = Dir(QStringLiteral("ClearLogo/Music"));
+    music.AddAlbumArtist(QStringLiteral("Kasabian"));
+    monitor.StartMonitoring();
+
+    music.AddAlbumArtist(QStringLiteral("Muse"));
+    Tick();
+    const QStringList lines = LogTexts();
+    const qsizetype found = lines.indexOf(QStringLiteral("Artist Muse found "));
+    const qsizetype pictures = lines.indexOf(QRegularExpression(QStringLiteral("^Artist Muse download (complete|failed)\\.$")));
+    const qsizetype videos = lines.indexOf(QStringLiteral("Youtube Music (Artists) mode:"));
+    ASSERT_GE(found, 0);
+    EXPECT_GT(pictures, found);
+    EXPECT_GT(videos, pictures);
+    ASSERT_EQ(host.MediaList(gdbMusic).Count(), 1);
+    EXPECT_EQ(host.MediaList(gdbMusic).Item(0).Name, QStringLiteral("Muse"));
+    EXPECT_EQ(host.MediaList(gdbMusic).Item(0).HYT, QStringLiteral("D"));
+
+    YoutubeParameter.clear();
+    music.AddAlbumArtist(QStringLiteral("Placebo"));
+    Tick();
+    EXPECT_EQ(Count(QStringLiteral("Artist Placebo found ")), 1);
+    EXPECT_EQ(Count(QStringLiteral("Youtube Music (Artists) mode:")), 1);
+}
+
 TEST_F(MonitorTest, ATickDuringAJobOnlySaysMonitoringIsBusy)
 {
     AddSeries(80001, QStringLiteral("Bones"));
@@ -318,8 +351,9 @@ TEST_F(MonitorTest, TheSeriesStepRunsTheConfiguredPictureJob)
             expected.append(QStringLiteral("Quor Tools\nSeries Clear ..."));
         // The download job puts the plain hint back itself; the run ends with it.
         EXPECT_EQ(hints.first(), expected.first()) << c.process;
-        if (c.clear)
+        if (c.clear) {
             EXPECT_TRUE(hints.contains(expected.last()));
+        }
         EXPECT_EQ(hints.last(), QStringLiteral("Quor Tools")) << c.process;
         if (c.process == 0 && !c.clear) {
             EXPECT_EQ(hints, (QStringList{expected.first(), QStringLiteral("Quor Tools")}));
