@@ -160,6 +160,13 @@ int main(int argc, char **argv)
     std::vector<double> checkMs;
     checkMs.reserve(size_t(checks));
     long rssAfter100 = 0;
+    qsizetype listsAfter100 = 0;
+    const auto listBytes = [&host] {
+        qsizetype bytes = 0;
+        for (const TGetDB kind : {gdbSeries, gdbMovies, gdbMusic})
+            bytes += host.MediaList(kind).MemoryUsage();
+        return bytes;
+    };
     QElapsedTimer clock;
     std::printf("monitoring: %d checks, %d new items per check, %d items per library at the start\n", checks, perCheck,
                 atStart);
@@ -179,8 +186,10 @@ int main(int argc, char **argv)
                 ++requests[size_t(n)];
         }
         server.ClearRequests();
-        if (check == std::min(100, checks))
+        if (check == std::min(100, checks)) {
             rssAfter100 = ResidentKiB();
+            listsAfter100 = listBytes();
+        }
         if (check % 100 == 0) {
             const TFigure figure = FigureOf(std::vector<double>(checkMs.end() - 100, checkMs.end()));
             std::printf("  checks %4d-%4d: %.1f ms a check (%.1f .. %.1f), RSS %ld KiB\n", check - 99, check,
@@ -189,6 +198,7 @@ int main(int argc, char **argv)
         }
     }
     const long rssAtEnd = ResidentKiB();
+    const qsizetype listsAtEnd = listBytes();
 
     // Every new item: one node in its list, and for series and movies one request.
     int missed = 0;
@@ -218,6 +228,9 @@ int main(int argc, char **argv)
     const double growth = rssAfter100 > 0 ? 100.0 * double(rssAtEnd - rssAfter100) / double(rssAfter100) : 0;
     std::printf("RSS after %d checks: %ld KiB; after %d: %ld KiB (%+.1f%%; goal within 10%%)\n", std::min(100, checks),
                 rssAfter100, checks, rssAtEnd, growth);
+    std::printf("of which the lists' own records (the items a user sees): %lld KiB after %d checks, %lld KiB after %d\n",
+                static_cast<long long>(listsAfter100 / 1024), std::min(100, checks),
+                static_cast<long long>(listsAtEnd / 1024), checks);
     monitor.StopMonitoring();
     return missed == 0 && twice == 0 ? 0 : 1;
 }

@@ -247,10 +247,15 @@ void TSnapshot::Clear()
     m_lines.clear();
     m_keys.clear();
     m_read = false;
+    m_known = nullptr;
 }
 
 void TSnapshot::Add(const QString &key, const QStringList &fields)
 {
+    if (m_known && m_known->HasKey(key)) {
+        m_keys.insert(key.toLower());
+        return;
+    }
     TLine line{key, fields};
     const QString sortKey = line.Text().toLower();
     if (m_lines.contains(sortKey))
@@ -262,6 +267,7 @@ void TSnapshot::Add(const QString &key, const QStringList &fields)
 void TSnapshot::KeepKeysOnly()
 {
     m_lines.clear();
+    m_known = nullptr;
 }
 
 bool TSnapshot::HasKey(const QString &key) const
@@ -314,10 +320,12 @@ void TMonitor::StopMonitoring()
         snapshot.Clear();
 }
 
-void TMonitor::ReadSnapshot(TGetDB kind, TSnapshot &list, bool secondPass)
+void TMonitor::ReadSnapshot(TGetDB kind, TSnapshot &list, bool secondPass, const TSnapshot *known)
 {
-    if (!secondPass)
+    if (!secondPass) {
         list.Clear();
+        list.SetKnown(known);
+    }
     if (!SnapshotSwitchedOn(kind))
         return;
     const bool catalog = MoviesFromCatalog() && !secondPass;
@@ -348,7 +356,7 @@ void TMonitor::ReadSnapshot(TGetDB kind, TSnapshot &list, bool secondPass)
     if (!secondPass
         && (((kind == gdbMovies || kind == gdbMoviesCollections) && MoviesAddMV)
             || ((kind == gdbMusic || kind == gdbMusicAlbums) && MusicMVC)))
-        ReadSnapshot(kind, list, true);
+        ReadSnapshot(kind, list, true, known);
 }
 
 void TMonitor::CheckMonitoring()
@@ -373,7 +381,8 @@ void TMonitor::CheckMonitoring()
     bool changed = false;
     TSnapshot working;
     for (const TGetDB kind : cSnapshotOrder) {
-        ReadSnapshot(kind, working, false);
+        // Only the lines of new keys are kept whole.
+        ReadSnapshot(kind, working, false, &m_snapshots[size_t(kind)]);
         if (!changed)
             changed = ProcessChanges(kind, m_snapshots[size_t(kind)], working);
         TCheckFlags::Renew();

@@ -92,6 +92,9 @@ public:
     // A baseline is only ever asked for its keys: the lines go, the keys
     // stay (a library of 100,000 items keeps a tenth of the memory).
     void KeepKeysOnly();
+    // While `known` is set, a line whose key it has is kept as its key
+    // only: such a line is never processed.  Clear() unsets it.
+    void SetKnown(const TSnapshot *known) { m_known = known; }
     // Whether the lines are a whole reading of the database: false after
     // Clear(), and after a reading that failed part-way.  An empty snapshot
     // that was read is an empty library, whose first item is new.
@@ -109,6 +112,7 @@ private:
     QMap<QString, TLine> m_lines; // by the lower-cased line
     QSet<QString> m_keys;         // lower-cased keys
     bool m_read = false;
+    const TSnapshot *m_known = nullptr;
 };
 
 // The six snapshots in the order a check reads them.
@@ -137,8 +141,9 @@ public:
 
     // Fills `list` with the lines of `kind`'s database (both databases of a
     // kind that has a second one, unless `secondPass`, which reads only the
-    // second one into what is there).
-    void ReadSnapshot(TGetDB kind, TSnapshot &list, bool secondPass);
+    // second one into what is there).  Lines whose keys `known` has are kept
+    // as keys only.
+    void ReadSnapshot(TGetDB kind, TSnapshot &list, bool secondPass, const TSnapshot *known = nullptr);
     // Processes the lines of `current` whose keys `baseline` lacks; true when
     // there was one, and then `baseline` becomes `current`.
     bool ProcessChanges(TGetDB kind, TSnapshot &baseline, const TSnapshot &current);
