@@ -142,23 +142,6 @@ private:
     QHash<QString, int> m_counts;
 };
 
-bool KindSwitchedOn(TGetDB kind)
-{
-    switch (kind) {
-    case gdbSeries:
-        return Series;
-    case gdbMovies:
-        return Movies;
-    case gdbMoviesCollections:
-        return MoviesCollections;
-    case gdbMusic:
-    case gdbMusicAlbums:
-        return Music;
-    default:
-        return false;
-    }
-}
-
 bool IsMovingPictures(const QString &file)
 {
     return QFileInfo(file).fileName().toLower().startsWith(QStringLiteral("movingpictures"));
@@ -175,6 +158,23 @@ QString MyVideoDatabase()
 }
 
 } // namespace
+
+bool KindSwitchedOn(TGetDB kind)
+{
+    switch (kind) {
+    case gdbSeries:
+        return Series;
+    case gdbMovies:
+        return Movies;
+    case gdbMoviesCollections:
+        return MoviesCollections;
+    case gdbMusic:
+    case gdbMusicAlbums:
+        return Music;
+    default:
+        return false;
+    }
+}
 
 QString QuotedStudios(const QString &studios)
 {

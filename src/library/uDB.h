@@ -41,6 +41,10 @@ QString SeriesFolderOf(const QString &ImportPath, const QString &EpisodeFolder);
 // by blanks; blank names left out.  Fox|Warner gives "Fox" "Warner".
 QString QuotedStudios(const QString &Studios);
 
+// Whether the kind's list is switched on (Series, Movies, MoviesCollections,
+// Music for artists and albums); false for seasons, which have no list.
+bool KindSwitchedOn(TGetDB Kind);
+
 // Reads one library into `Tree`: kinds gdbSeries .. gdbMusicAlbums.  True when
 // at least one item was added and reading ended without an error.
 bool LoadDBItems(TGetDB Kind, TItemList &Tree, TReadPass Pass);

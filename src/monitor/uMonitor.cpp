@@ -25,7 +25,6 @@
 #include <QFileInfo>
 
 #include <exception>
-#include <optional>
 
 namespace {
 
@@ -43,20 +42,9 @@ QString TrayText(const QString &line)
 // season discs are made.
 bool SnapshotSwitchedOn(TGetDB kind)
 {
-    switch (kind) {
-    case gdbSeries:
-        return Series;
-    case gdbSeasons:
+    if (kind == gdbSeasons)
         return Series && FakeCD && FakeCDSeries && FakeCDSeasons;
-    case gdbMovies:
-        return Movies;
-    case gdbMoviesCollections:
-        return MoviesCollections;
-    case gdbMusic:
-    case gdbMusicAlbums:
-        return Music;
-    }
-    return false;
+    return KindSwitchedOn(kind);
 }
 
 QString MovieInfo(const QString &info, const QString &studios)
