@@ -2,11 +2,15 @@
 // folder, delete every file whose name is not expected, the same way (through
 // DeletePath).  Each round fills one picture folder with `files` pictures, half
 // of them named after the items of the list, and runs one side; the sides
-// alternate (A B A B ...).  Run once with deleting for good, once to the trash.
+// alternate (A B A B ...).  Run with deleting for good, to the trash, or both.
 //
-//   bench_clear [files] [rounds]     (default 100000 files, 15 rounds)
+//   bench_clear [files] [rounds] [off|on|both]
+//       (default 100000 files, 15 rounds, both: trash off, then on)
 //
+// At least 15 rounds; fewer (at least 3) only when asked for, for a side that
+// takes minutes a round, and the figures say so.
 // Goal: the job's median within 2x the loop's.
+#include "uBenchFigures.h"
 #include "app/uTrees.h"
 #include "common/uConst.h"
 #include "common/uStatusBar.h"
@@ -50,17 +54,6 @@ int PlainLoop(const QString &folder, const QSet<QString> &expected)
     return deleted;
 }
 
-struct TFigures {
-    double median, low, high;
-};
-
-TFigures Figures(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const auto at = [&values](double q) { return values[size_t(q * double(values.size() - 1) + 0.5)]; };
-    return {at(0.5), at(0.25), at(0.75)};
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -70,7 +63,13 @@ int main(int argc, char **argv)
     qputenv("XDG_DATA_HOME", root.filePath(QStringLiteral("data")).toLocal8Bit());
     QCoreApplication application(argc, argv);
     const int files = argc > 1 ? std::max(100, atoi(argv[1])) : 100000;
-    const int rounds = std::max(15, argc > 2 ? atoi(argv[2]) : 15);
+    const int rounds = std::max(3, argc > 2 ? atoi(argv[2]) : 15);
+    const QByteArray mode = argc > 3 ? QByteArray(argv[3]) : QByteArrayLiteral("both");
+    std::vector<bool> trashModes;
+    if (mode != "on")
+        trashModes.push_back(false);
+    if (mode != "off")
+        trashModes.push_back(true);
 
     QDir().mkpath(root.filePath(QStringLiteral("data/Trash/files")));
     QDir().mkpath(root.filePath(QStringLiteral("data/Trash/info")));
@@ -87,7 +86,7 @@ int main(int argc, char **argv)
     }
     TTextStatusBar bar;
 
-    for (const bool trash : {false, true}) {
+    for (const bool trash : trashModes) {
         RecycleBin = trash;
         std::vector<double> job, loop;
         for (int round = 0; round < rounds; ++round) {
@@ -106,16 +105,24 @@ int main(int argc, char **argv)
                 std::fprintf(stderr, "cleared %d, the loop %d, expected %d\n", jobCleared, loopCleared, files / 2);
                 return 1;
             }
+            std::fprintf(stderr, "  round %d (%s): job %.1f ms, loop %.1f ms\n", round + 1, trash ? "trash" : "for good",
+                         job.back(), loop.back());
             QDir(root.filePath(QStringLiteral("data"))).removeRecursively();
             QDir().mkpath(root.filePath(QStringLiteral("data/Trash/files")));
             QDir().mkpath(root.filePath(QStringLiteral("data/Trash/info")));
         }
-        const TFigures a = Figures(job), b = Figures(loop);
-        std::printf("%d pictures, %d deleted, %s, %d rounds\n", files, files / 2,
-                    trash ? "to the trash" : "for good", rounds);
-        std::printf("  ClearUnusedPictures  median %8.1f ms  IQR %8.1f .. %8.1f\n", a.median, a.low, a.high);
-        std::printf("  plain loop (floor)   median %8.1f ms  IQR %8.1f .. %8.1f\n", b.median, b.low, b.high);
-        std::printf("  ratio %.2f (goal: at most 2)\n", a.median / b.median);
+        const TFigure a = FigureOf(job), b = FigureOf(loop);
+        std::vector<double> ratios;
+        for (size_t i = 0; i < job.size(); ++i)
+            ratios.push_back(job[i] / loop[i]);
+        const TFigure r = FigureOf(ratios);
+        std::printf("%d pictures, %d deleted, %s, %d rounds%s\n", files, files / 2,
+                    trash ? "to the trash" : "for good", rounds, rounds < 15 ? " (fewer than 15: long rounds)" : "");
+        std::printf("  ClearUnusedPictures  median %10.1f ms  min %10.1f  max %10.1f\n", a.median, a.low, a.high);
+        std::printf("  plain loop (floor)   median %10.1f ms  min %10.1f  max %10.1f\n", b.median, b.low, b.high);
+        std::printf("  ratio of medians %.2f; per round median %.2f (min %.2f, max %.2f) (goal: at most 2)\n",
+                    a.median / b.median, r.median, r.low, r.high);
+        std::fflush(stdout);
     }
     return 0;
 }
