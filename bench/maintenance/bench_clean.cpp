@@ -5,13 +5,10 @@
 // full size and thumbnails), half of them named by the plugin's database,
 // and runs one side; the sides alternate (A B A B ...).
 //
-//   bench_clean [files] [rounds] [off|on|both]
-//       (default 100000 files, 15 rounds, both: trash off, then on)
+//   bench_clean [files] [rounds] [off|on|both]     (see uDeleteBench.h)
 //
-// At least 15 rounds; fewer (at least 3) only when asked for, for a side that
-// takes minutes a round, and the figures say so.
 // Goal: the job's median within 2x the loop's.
-#include "uBenchFigures.h"
+#include "uDeleteBench.h"
 #include "common/uConst.h"
 #include "common/uStatusBar.h"
 #include "common/uTools.h"
@@ -73,13 +70,6 @@ int PlainLoop(const QString &thumbs, const QSet<QString> &expected)
     return deleted;
 }
 
-void ResetTrash(const QString &data)
-{
-    QDir(data + QStringLiteral("/Trash")).removeRecursively();
-    QDir().mkpath(data + QStringLiteral("/Trash/files"));
-    QDir().mkpath(data + QStringLiteral("/Trash/info"));
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -88,14 +78,8 @@ int main(int argc, char **argv)
     // Settings, log and trash of this run live in the temporary folder.
     QuorFixture::UsePrivateFolders(root.path());
     QCoreApplication application(argc, argv);
-    const int files = argc > 1 ? std::max(100, atoi(argv[1])) : 100000;
-    const int rounds = std::max(3, argc > 2 ? atoi(argv[2]) : 15);
-    const QByteArray mode = argc > 3 ? QByteArray(argv[3]) : QByteArrayLiteral("both");
-    std::vector<bool> trashModes;
-    if (mode != "on")
-        trashModes.push_back(false);
-    if (mode != "off")
-        trashModes.push_back(true);
+    const TDeleteBenchArgs args = DeleteBenchArgs(argc, argv);
+    const int files = args.files;
     const QString data = root.filePath(QStringLiteral("data"));
 
     CleanSupport = true;
@@ -106,7 +90,7 @@ int main(int argc, char **argv)
     QDir().mkpath(DBFolder);
 
     // The plugin names the even pictures, as it stores them: full Windows
-    // paths below its Thumbs folder, cover and thumbnail in one row.
+    // paths below its Thumbs folder, one picture a row.
     QSet<QString> expected;
     {
         QuorFixture::TFixtureDB db(DBFolder + QStringLiteral("movingpictures.db3"), QStringLiteral("movingpictures.sql"));
@@ -122,43 +106,17 @@ int main(int argc, char **argv)
     TItemList list;
     TTextStatusBar bar;
 
-    for (const bool trash : trashModes) {
+    for (const bool trash : args.trashModes) {
         RecycleBin = trash;
-        std::vector<double> job, loop;
-        for (int round = 0; round < rounds; ++round) {
-            ResetTrash(data);
-            Fill(ThFolder, files);
-            QElapsedTimer timer;
-            timer.start();
-            LoadCleanList(list);
-            CleanThumbs(list, bar);
-            job.push_back(timer.nsecsElapsed() / 1e6);
-            const int jobCleared = CountCleared;
-
-            ResetTrash(data);
-            Fill(ThFolder, files);
-            timer.start();
-            const int loopCleared = PlainLoop(ThFolder, expected);
-            loop.push_back(timer.nsecsElapsed() / 1e6);
-            if (jobCleared != loopCleared || jobCleared != files / 2) {
-                std::fprintf(stderr, "cleaned %d, the loop %d, expected %d\n", jobCleared, loopCleared, files / 2);
-                return 1;
-            }
-            std::fprintf(stderr, "  round %d (%s): job %.1f ms, loop %.1f ms\n", round + 1, trash ? "trash" : "for good",
-                         job.back(), loop.back());
-        }
-        const TFigure a = FigureOf(job), b = FigureOf(loop);
-        std::vector<double> ratios;
-        for (size_t i = 0; i < job.size(); ++i)
-            ratios.push_back(job[i] / loop[i]);
-        const TFigure r = FigureOf(ratios);
-        std::printf("%d thumbs, %d deleted, %s, %d rounds%s\n", files, files / 2, trash ? "to the trash" : "for good",
-                    rounds, rounds < 15 ? " (fewer than 15: long rounds)" : "");
-        std::printf("  CleanThumbs          median %10.1f ms  min %10.1f  max %10.1f\n", a.median, a.low, a.high);
-        std::printf("  plain loop (floor)   median %10.1f ms  min %10.1f  max %10.1f\n", b.median, b.low, b.high);
-        std::printf("  ratio of medians %.2f; per round median %.2f (min %.2f, max %.2f) (goal: at most 2)\n",
-                    a.median / b.median, r.median, r.low, r.high);
-        std::fflush(stdout);
+        if (!RunDeleteBench(
+                "CleanThumbs", "thumbs", args, trash, data, [&] { Fill(ThFolder, files); },
+                [&] {
+                    LoadCleanList(list);
+                    CleanThumbs(list, bar);
+                    return CountCleared;
+                },
+                [&] { return PlainLoop(ThFolder, expected); }))
+            return 1;
     }
     return 0;
 }

@@ -49,17 +49,6 @@ protected:
         return nodes;
     }
 
-    // The first column of every row of `sql` on a database file, read-only.
-    static QStringList Rows(const QString &file, const QString &sql)
-    {
-        TSQLite3Database db(file, TSQLiteOpen::ReadOnly);
-        TSQLite3Statement query = db.Prepare(sql);
-        QStringList rows;
-        while (query.Step())
-            rows << query.ColumnText(0);
-        return rows;
-    }
-
     // My Videos: a folder with a file and a missing one, an empty folder, a
     // folder that is gone, a folder on a share that is not connected, a file
     // row without its path row, and orphan movie rows.

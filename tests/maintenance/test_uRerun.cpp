@@ -15,7 +15,6 @@
 #include "maintenance/uClean.h"
 #include "maintenance/uClear.h"
 #include "maintenance/uExtra.h"
-#include "store/uSQLite3.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -58,17 +57,6 @@ protected:
     QString Fanart() const { return Database(QStringLiteral("FanartHandler.db3")); }
     QString TVSeries() const { return Database(QStringLiteral("TVSeriesDatabase4.db3")); }
     QString Thumb(const QString &relative) const { return ThFolder + QLatin1Char('/') + relative; }
-
-    // The first column of every row of `sql`, read-only.
-    static QStringList Rows(const QString &file, const QString &sql)
-    {
-        TSQLite3Database db(file, TSQLiteOpen::ReadOnly);
-        TSQLite3Statement query = db.Prepare(sql);
-        QStringList rows;
-        while (query.Step())
-            rows << query.ColumnText(0);
-        return rows;
-    }
 
     // Every file below the thumbnail folder, relative to it, sorted.
     QStringList Thumbs() const
@@ -171,14 +159,14 @@ TEST_F(RerunTest, ExtraEntriesTheSecondSearchFindsNothing)
 {
     const struct {
         const char *situation;
-        TExtraRun run;
+        std::vector<TExtraRun> runs;
         const char *video;
         const char *fanart;
         const char *tv;
         QStringList listed; // what the first search lists
     } cases[] = {
         {"a folder that is gone, with its file row, movie, actor and fanart",
-         TExtraRun::Command,
+         {TExtraRun::Command},
          R"(INSERT INTO path (idPath, strPath) VALUES (3, 'D:\Gone');
             INSERT INTO files (idFile, idPath, idMovie, strFilename) VALUES (5, 3, 5, '\d.mkv'), (6, 3, 6, '\e.mkv');
             INSERT INTO movie (idMovie, idPath) VALUES (5, 3), (6, 3);
@@ -190,17 +178,7 @@ TEST_F(RerunTest, ExtraEntriesTheSecondSearchFindsNothing)
          "",
          {"VDBP"}},
         {"a file that is gone from a folder that is there, with its movie and fanart",
-         TExtraRun::Command,
-         R"(INSERT INTO files (idFile, idPath, idMovie, strFilename) VALUES (2, 1, 2, '\b.mkv');
-            INSERT INTO movie (idMovie, idPath) VALUES (2, 1);
-            INSERT INTO movieinfo (idMovie, strTitle) VALUES (2, 'B');
-            INSERT INTO bookmark (idBookmark, idFile) VALUES (1, 2);)",
-         R"(INSERT INTO Image (Id, Category, Provider, Key1, FullPath, DummyItem) VALUES
-              ('m2', 'MovieScraped', 'p', '2', 'C:\Fan\m2.jpg', 'False');)",
-         "",
-         {"VDBF"}},
-        {"the same in automation",
-         TExtraRun::Automation,
+         {TExtraRun::Command, TExtraRun::Automation},
          R"(INSERT INTO files (idFile, idPath, idMovie, strFilename) VALUES (2, 1, 2, '\b.mkv');
             INSERT INTO movie (idMovie, idPath) VALUES (2, 1);
             INSERT INTO movieinfo (idMovie, strTitle) VALUES (2, 'B');
@@ -210,26 +188,26 @@ TEST_F(RerunTest, ExtraEntriesTheSecondSearchFindsNothing)
          "",
          {"VDBF"}},
         {"a file row without its path row, with its movie",
-         TExtraRun::Command,
+         {TExtraRun::Command},
          R"(INSERT INTO files (idFile, idPath, idMovie, strFilename) VALUES (4, 9, 4, '\orphan.mkv');
             INSERT INTO movie (idMovie, idPath) VALUES (4, 9);
             INSERT INTO movieinfo (idMovie, strTitle) VALUES (4, 'Orphan');)",
          "", "", {"VDBF", "ICEV"}},
         {"fanart of a movie that is gone",
-         TExtraRun::Command, "",
+         {TExtraRun::Command}, "",
          R"(INSERT INTO Image (Id, Category, Provider, Key1, FullPath, DummyItem) VALUES
               ('m77', 'MovieScraped', 'p', '77', 'C:\Fan\m77.jpg', 'False');)",
          "", {"FAHM"}},
         {"fanart of a series that is gone",
-         TExtraRun::Command, "",
+         {TExtraRun::Command}, "",
          R"(INSERT INTO Image (Id, Category, Provider, Key1, FullPath, DummyItem) VALUES
               ('s9', 'TvSeriesScraped', 'p', '99999', 'C:\Fan\s9.jpg', 'False');)",
          "", {"FAHS"}},
         {"TVSeries fanart of an unknown series",
-         TExtraRun::Command, "", "",
+         {TExtraRun::Command}, "", "",
          "INSERT INTO Fanart (id, seriesID) VALUES (2, 99999), (3, 99999);", {"TVFA"}},
         {"orphan rows of My Videos",
-         TExtraRun::Command,
+         {TExtraRun::Command},
          R"(INSERT INTO movieinfo (idMovie, strTitle) VALUES (7, 'Orphan');
             INSERT INTO actors (idActor, strActor) VALUES (70, 'Orphan actor');
             INSERT INTO actorlinkmovie (idActor, idMovie) VALUES (70, 7);
@@ -237,19 +215,22 @@ TEST_F(RerunTest, ExtraEntriesTheSecondSearchFindsNothing)
             INSERT INTO bookmark (idBookmark, idFile) VALUES (2, 99);)",
          "", "", {"ICEV"}},
         {"a FanartHandler row with an empty key",
-         TExtraRun::Command, "",
+         {TExtraRun::Command}, "",
          R"(INSERT INTO Image (Id, Category, Provider, Key1, FullPath, DummyItem) VALUES
               ('e1', 'MovieScraped', 'p', ' ', 'C:\Fan\e1.jpg', 'False');)",
          "", {"ICEF"}},
     };
     int index = 0;
     for (const auto &row : cases) {
-        SCOPED_TRACE(row.situation);
-        UseCase(++index);
-        BuildMediaCentre(QString::fromUtf8(row.video), QString::fromUtf8(row.fanart), QString::fromUtf8(row.tv));
-        EXPECT_EQ(ExtraRound(row.run), row.listed);
-        EXPECT_EQ(ExtraRound(row.run), QStringList()) << "the second search finds nothing";
-        ExpectLibraryOnly();
+        for (const TExtraRun run : row.runs) {
+            SCOPED_TRACE(row.situation);
+            SCOPED_TRACE(run == TExtraRun::Command ? "command" : "automation");
+            UseCase(++index);
+            BuildMediaCentre(QString::fromUtf8(row.video), QString::fromUtf8(row.fanart), QString::fromUtf8(row.tv));
+            EXPECT_EQ(ExtraRound(run), row.listed);
+            EXPECT_EQ(ExtraRound(run), QStringList()) << "the second search finds nothing";
+            ExpectLibraryOnly();
+        }
     }
 }
 
