@@ -473,16 +473,14 @@ TVersionInfo ReadVersionInfo(const QString &file)
 bool LowerCurrentThreadPriority()
 {
     // With PRIO_PROCESS and a thread id, Linux sets that thread's nice value
-    // alone.  A thread already nicer (the whole program started with nice)
-    // keeps its value.
+    // alone.  Ten steps above where the thread started, so a program started
+    // with nice keeps the same order among its threads (19 is the end).
     const auto thread = static_cast<id_t>(::syscall(SYS_gettid));
     errno = 0;
     const int now = ::getpriority(PRIO_PROCESS, thread);
     if (now == -1 && errno != 0)
         return false;
-    if (now >= 10)
-        return true;
-    return ::setpriority(PRIO_PROCESS, thread, 10) == 0;
+    return ::setpriority(PRIO_PROCESS, thread, std::min(now + 10, 19)) == 0;
 }
 
 void InstallTerminationHandler(std::function<void()> onTerminate)

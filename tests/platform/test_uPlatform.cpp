@@ -327,7 +327,7 @@ TEST_F(PlatformTest, FileProbeSaysWhatExistsAsQFileInfoDoes)
     EXPECT_FALSE(Platform::TFileProbe(Path(QStringLiteral("missing/"))).Exists(QStringLiteral("75682.png")));
 }
 
-TEST_F(PlatformTest, ALoweredThreadGivesWayAloneAndKeepsAGreaterNiceValue)
+TEST_F(PlatformTest, ALoweredThreadGivesWayAloneTenStepsAtMostTo19)
 {
     // Only the calling thread may change: a process-wide nice value would slow
     // the window's thread together with the picture decoders.
@@ -338,7 +338,7 @@ TEST_F(PlatformTest, ALoweredThreadGivesWayAloneAndKeepsAGreaterNiceValue)
     const long mainThread = ::syscall(SYS_gettid);
     const int mainBefore = niceOf(mainThread);
     struct TCase { int start; int expected; };
-    for (const TCase c : {TCase{mainBefore, std::max(mainBefore, 10)}, TCase{15, 15}}) {
+    for (const TCase c : {TCase{mainBefore, std::min(mainBefore + 10, 19)}, TCase{15, 19}, TCase{19, 19}}) {
         bool lowered = false;
         int after = 0;
         std::thread worker([&] {
