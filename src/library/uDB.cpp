@@ -142,23 +142,6 @@ private:
     QHash<QString, int> m_counts;
 };
 
-bool KindSwitchedOn(TGetDB kind)
-{
-    switch (kind) {
-    case gdbSeries:
-        return Series;
-    case gdbMovies:
-        return Movies;
-    case gdbMoviesCollections:
-        return MoviesCollections;
-    case gdbMusic:
-    case gdbMusicAlbums:
-        return Music;
-    default:
-        return false;
-    }
-}
-
 bool IsMovingPictures(const QString &file)
 {
     return QFileInfo(file).fileName().toLower().startsWith(QStringLiteral("movingpictures"));
@@ -175,6 +158,23 @@ QString MyVideoDatabase()
 }
 
 } // namespace
+
+bool KindSwitchedOn(TGetDB kind)
+{
+    switch (kind) {
+    case gdbSeries:
+        return Series;
+    case gdbMovies:
+        return Movies;
+    case gdbMoviesCollections:
+        return MoviesCollections;
+    case gdbMusic:
+    case gdbMusicAlbums:
+        return Music;
+    default:
+        return false;
+    }
+}
 
 QString QuotedStudios(const QString &studios)
 {
@@ -390,8 +390,37 @@ bool ReadSource(const TDBSource &source, TGetDB kind, TReadPass pass, TItemList 
         names = NamesOf(list);
     int added = 0;
 
-    // Its own connection, read-only: the media centre may use the file
-    // meanwhile, and nothing here may change it.
+    const QString error = ReadRows(source, [&](const TSQLite3Statement &row) {
+        TDBData item;
+        item.ID = row.ColumnText(0);
+        item.Name = kind == gdbMusicAlbums ? (row.ColumnText(1) + ctx.separator + row.ColumnText(2)).trimmed()
+                                           : row.ColumnText(1).trimmed();
+        // A name already listed is skipped before its look-ups and file
+        // checks, which cannot change it.
+        if (pass == TReadPass::Add) {
+            const QString key = StoreKey(item.Name);
+            if (names.contains(key))
+                return;
+            names.insert(key);
+        }
+        if (ctx.music)
+            item.ID = ctx.music->MID(item.Name, item.ID);
+        FillItem(ctx, row, item);
+        item.Year = YearOrEmpty(item.Year);
+        list.Append(item);
+        ++added;
+    });
+    if (!error.isEmpty()) {
+        list.SetReadError(QStringLiteral("Cannot read ") + source.path + QStringLiteral(": ") + error);
+        return false;
+    }
+    return added > 0;
+}
+
+} // namespace
+
+QString ReadRows(const TDBSource &source, const std::function<void(const TSQLite3Statement &row)> &row)
+{
     std::unique_ptr<TSQLite3Database> db;
     std::optional<TSQLite3Statement> query;
     try {
@@ -400,41 +429,18 @@ bool ReadSource(const TDBSource &source, TGetDB kind, TReadPass pass, TItemList 
     } catch (const std::exception &error) {
         WriteLog(3, QStringLiteral("Open ") + source.path + QStringLiteral(" failed ") + ExceptionClassName(error)
                         + QLatin1Char(' ') + QString::fromUtf8(error.what()));
-        list.SetReadError(QStringLiteral("Cannot read ") + source.path + QStringLiteral(": ") + QString::fromUtf8(error.what()));
-        return false;
+        return QString::fromUtf8(error.what());
     }
     try {
-        while (query->Step()) {
-            const TSQLite3Statement &row = *query;
-            TDBData item;
-            item.ID = row.ColumnText(0);
-            item.Name = kind == gdbMusicAlbums ? (row.ColumnText(1) + ctx.separator + row.ColumnText(2)).trimmed()
-                                               : row.ColumnText(1).trimmed();
-            // A name already listed is skipped before its look-ups and file
-            // checks, which cannot change it.
-            if (pass == TReadPass::Add) {
-                const QString key = StoreKey(item.Name);
-                if (names.contains(key))
-                    continue;
-                names.insert(key);
-            }
-            if (ctx.music)
-                item.ID = ctx.music->MID(item.Name, item.ID);
-            FillItem(ctx, row, item);
-            item.Year = YearOrEmpty(item.Year);
-            list.Append(item);
-            ++added;
-        }
+        while (query->Step())
+            row(*query);
     } catch (const std::exception &error) {
         WriteLog(3, QStringLiteral("Select from ") + source.path + QStringLiteral(" failed ") + ExceptionClassName(error)
                         + QLatin1Char(' ') + QString::fromUtf8(error.what()));
-        list.SetReadError(QStringLiteral("Cannot read ") + source.path + QStringLiteral(": ") + QString::fromUtf8(error.what()));
-        return false;
+        return QString::fromUtf8(error.what());
     }
-    return added > 0;
+    return QString();
 }
-
-} // namespace
 
 bool LoadDBItems(TGetDB Kind, TItemList &Tree, TReadPass Pass)
 {
