@@ -6,6 +6,7 @@
 #include "support/uTestEnv.h"
 
 #include "app/uReadLists.h"
+#include "artwork/uInternet.h"
 #include "config/uSettings.h"
 #include "library/uItemList.h"
 
@@ -107,8 +108,10 @@ TEST_F(DemoLibraryTest, TheServicesAnswerForEveryItemOfTheLibraryAndNoOther)
     QuorTest::TServiceDouble server;
     ASSERT_TRUE(server.IsRunning());
     QuorTest::ServeDemo(server, catalog);
+    server.UseInSettings();
     const QString base = server.BaseURL();
     QNetworkAccessManager network;
+    const std::unique_ptr<TWebClient> client = NewWebClient(QString());
 
     const TKindCase cases[] = {
         {gdbSeries, "series", {"hdtvlogo", "clearlogo", "hdclearart", "clearart", "tvbanner", "characterart",
@@ -140,30 +143,38 @@ TEST_F(DemoLibraryTest, TheServicesAnswerForEveryItemOfTheLibraryAndNoOther)
             } else if (kindCase.kind == gdbMovies) {
                 fanart = QStringLiteral("/fanart/v3/movies/") + entry.ID;
             } else if (kindCase.kind == gdbMoviesCollections) {
+                // The look-ups are the program's own, through its web layer.
+                ASSERT_TRUE(LookUpCollectionID(*client, list, row));
+                fanart = QStringLiteral("/fanart/v3/movies/") + list.Item(row).Add;
                 const TGot search = Get(network, base + QStringLiteral("/tmdb/3/search/collection?query=")
                                                      + QUrl::toPercentEncoding(entry.Name));
-                fanart = QStringLiteral("/fanart/v3/movies/") + First(search.body, QStringLiteral(R"re("id":(\d+))re"));
                 const QString poster = First(search.body, QStringLiteral(R"re("poster_path":"([^"]+)")re"));
                 ASSERT_FALSE(poster.isEmpty());
-                EXPECT_EQ(Get(network, base + QStringLiteral("/tmdbimage/t/p/w780") + poster).status, 200);
+                EXPECT_EQ(Get(network, TMDBImageURL + poster).status, 200);
             } else {
-                const bool album = kindCase.kind == gdbMusicAlbums;
-                const QString name = album ? entry.Add.section(QLatin1Char('|'), 0, 0) : entry.Name;
-                const QString search =
-                    album ? QStringLiteral("/audiodb/api/v1/json/871906/searchalbum.php?s=")
-                                + QUrl::toPercentEncoding(name) + QStringLiteral("&a=")
-                                + QUrl::toPercentEncoding(entry.Add.section(QLatin1Char('|'), 1))
-                          : QStringLiteral("/audiodb/api/v1/json/871906/search.php?s=") + QUrl::toPercentEncoding(name);
-                const QString mbid =
-                    First(Get(network, base + search).body, QStringLiteral(R"re("strMusicBrainzID":"([^"]+)")re"));
+                ASSERT_TRUE(LookUpMusicBrainzID(*client, list, row, kindCase.kind));
+                const QString mbid = list.Item(row).ID;
                 ASSERT_EQ(mbid.size(), 36);
-                fanart = (album ? QStringLiteral("/fanart/v3/music/albums/") : QStringLiteral("/fanart/v3/music/"))
+                fanart = (kindCase.kind == gdbMusicAlbums ? QStringLiteral("/fanart/v3/music/albums/")
+                                                          : QStringLiteral("/fanart/v3/music/"))
                          + mbid;
             }
             const TGot reply = Get(network, base + fanart + QStringLiteral("?api_key=") + FanartAPIKey);
             ASSERT_EQ(reply.status, 200);
+            // The program's own choice finds a picture of every art kind it asks for.
+            const QString text = QString::fromUtf8(reply.body);
+            const bool music = kindCase.kind == gdbMusic || kindCase.kind == gdbMusicAlbums;
+            const auto pick = [&](const QString &key, const QString &numberKey = QString(), int number = -1) {
+                TArtQuery query;
+                query.key = key;
+                query.language = QStringLiteral("en");
+                query.languageRule = music ? TLanguageRule::Free : TLanguageRule::Preferred;
+                query.numberKey = numberKey;
+                query.number = number;
+                return PickArtURL(query, text);
+            };
             for (const QString &key : kindCase.artKeys)
-                EXPECT_TRUE(reply.body.contains("\"" + key.toUtf8() + "\": [")) << key.toStdString();
+                EXPECT_TRUE(pick(key).startsWith(base + QStringLiteral("/assets/demo/"))) << key.toStdString();
             // Two-disc albums get a disc picture per disc; the items marked
             // "no-disc" get none, so that their fake discs are made.
             const TDemoItem *item = nullptr;
@@ -173,10 +184,15 @@ TEST_F(DemoLibraryTest, TheServicesAnswerForEveryItemOfTheLibraryAndNoOther)
             ASSERT_NE(item, nullptr);
             if (kindCase.kind == gdbMusicAlbums) {
                 EXPECT_EQ(reply.body.count("\"disc\": "), item->disc ? entry.HFA.toInt() : 0);
+                for (int disc = 1; item->disc && disc <= entry.HFA.toInt(); ++disc)
+                    EXPECT_FALSE(pick(QStringLiteral("cdart"), QStringLiteral("disc"), disc).isEmpty()) << disc;
             } else if (kindCase.kind == gdbMovies) {
-                EXPECT_EQ(reply.body.contains("\"moviedisc\""), item->disc);
+                EXPECT_EQ(pick(QStringLiteral("moviedisc")).isEmpty(), !item->disc);
             } else if (kindCase.kind == gdbSeries) { // one season banner per season of the library
                 EXPECT_EQ(reply.body.count("\"season\": "), item->numbers.size());
+                for (const QString &season : item->numbers)
+                    EXPECT_FALSE(pick(QStringLiteral("seasonbanner"), QStringLiteral("season"), season.toInt()).isEmpty())
+                        << season.toStdString();
             }
 
             const QStringList urls = Urls(reply.body);
@@ -203,6 +219,7 @@ TEST_F(DemoLibraryTest, TheServicesAnswerForEveryItemOfTheLibraryAndNoOther)
         QStringLiteral("/fanart/v3/movies/tt0062622"),
         QStringLiteral("/fanart/v3/music/00000000-0000-0000-0000-000000000000"),
         QStringLiteral("/assets/demo/9999/clearart/1.png"),
+        QStringLiteral("/assets/demo/0/clearart/1.png"),
     };
     for (const QString &path : unknown)
         EXPECT_EQ(Get(network, base + path).status, 404) << path.toStdString();

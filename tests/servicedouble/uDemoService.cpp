@@ -175,7 +175,9 @@ const TDemoItem *TDemoCatalog::Find(const QString &kind, const QString &key) con
 QString TDemoCatalog::PictureAddress(const QString &base, const TDemoItem &item, const QString &art, int number,
                                      const char *extension) const
 {
-    const qsizetype index = &item - m_items.constData();
+    // Items count from 1 in the addresses: the program skips fanart.tv
+    // addresses with "/0/" in them, the mark of the service's broken entries.
+    const qsizetype index = &item - m_items.constData() + 1;
     return QStringLiteral("%1/demo/%2/%3/%4.%5").arg(base).arg(index).arg(art).arg(number).arg(QLatin1String(extension));
 }
 
@@ -337,7 +339,7 @@ bool TDemoCatalog::Answer(const TRecordedRequest &request, const QString &base, 
     static const QRegularExpression picture(QStringLiteral("/demo/(\\d+)/([a-z]+)/\\d+\\.(png|jpg)(/preview)?$"));
     const QRegularExpressionMatch match = picture.match(path);
     if (match.hasMatch()) {
-        const qsizetype index = match.captured(1).toLongLong();
+        const qsizetype index = match.captured(1).toLongLong() - 1;
         if (index < 0 || index >= m_items.size()) {
             // No item of the library: not found, as at the service.
             reply.status = 404;
@@ -371,10 +373,19 @@ bool TDemoCatalog::Answer(const TRecordedRequest &request, const QString &base, 
     if (item)
         return json(FanartReply(*item, base));
 
-    const auto byName = [this](const QString &kind, const QString &name, const QString &album = QString()) {
+    // Names as a search matches them: the program leaves out characters such
+    // as ":" from the names it searches for, and the case does not matter.
+    const auto searchable = [](const QString &name) {
+        QString letters;
+        for (const QChar c : name)
+            if (c.isLetterOrNumber())
+                letters += c.toLower();
+        return letters;
+    };
+    const auto byName = [this, &searchable](const QString &kind, const QString &name, const QString &album = QString()) {
         for (const TDemoItem &candidate : m_items)
-            if (candidate.kind == kind && candidate.name.compare(name.trimmed(), Qt::CaseInsensitive) == 0
-                && candidate.album.compare(album.trimmed(), Qt::CaseInsensitive) == 0)
+            if (candidate.kind == kind && searchable(candidate.name) == searchable(name)
+                && searchable(candidate.album) == searchable(album))
                 return &candidate;
         return static_cast<const TDemoItem *>(nullptr);
     };
