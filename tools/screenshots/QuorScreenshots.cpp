@@ -235,6 +235,7 @@ bool ShootDownloads(TfrmMain &window, const QString &base, const std::function<Q
         const int before = RequestCount(base);
         window.actDownload->trigger(); // returns when the job has ended
         const int afterDownload = RequestCount(base);
+        const QString downloaded = window.Panels()->PanelText(2);
         settle();
         for (int wait = 0; wait < 25 && !window.PicturePane->AllShown(); ++wait)
             settle();
@@ -246,7 +247,7 @@ bool ShootDownloads(TfrmMain &window, const QString &base, const std::function<Q
                  .arg(afterDownload - before)
                  .arg(before)
                  .arg(afterDownload)
-                 .arg(window.Panels()->PanelText(2))
+                 .arg(downloaded)
                  .arg(afterUpdate - afterDownload)
                  .arg(afterUpdate)
                  .arg(window.Panels()->PanelText(1)));
