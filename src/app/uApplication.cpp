@@ -39,6 +39,7 @@ void printUsage()
                 "  -h, --help     show this text\n"
                 "  --version      show the program's version\n\n"
                 "Only the first argument counts; letter case does not matter.\n"
+                "With /auto the exit code is 0 when the jobs ran, 3 when the local database failed.\n"
                 "A second copy hands its request to the running one and exits.\n");
 }
 
@@ -169,12 +170,19 @@ int RunQuorTools(int argc, char **argv)
     LogSettingsProblems();
     // 5. the local database
     InstallSQLCountWarningBox();
-    StartQuorDB();
+    const bool localDatabase = StartQuorDB();
     // 6. old data files, 7. start-up log rotation
     ConvertOldDataFiles();
     CheckLogRotation();
     // 8. command line
     ReadCommandLine(arguments);
+    if (AutoMode && !localDatabase) {
+        // The jobs keep identifiers, download flags and records there; a
+        // scheduler learns from the exit code that nothing ran.
+        WriteLog(3, QStringLiteral("Automation cannot start: the local database failed."));
+        StopLog();
+        return cExitNoLocalDatabase;
+    }
 
     // Requests of later copies are taken from here on.  The window's creation
     // reads every list (and runs automation), which can take long; what

@@ -2,7 +2,13 @@
 // The program's start, run and end.
 
 // Runs the program with its command line; returns the process exit code.
+// With "/auto": 0 when the configured sequence ran (or was handed to the copy
+// that runs already), cExitNoLocalDatabase when it could not start because
+// the local database failed; 1 and 2 as for every start (a running copy did
+// not take the request; no display for the window).
 int RunQuorTools(int argc, char **argv);
+
+inline constexpr int cExitNoLocalDatabase = 3;
 
 class TfrmMain;
 

@@ -95,13 +95,6 @@ void applyHint(QAction *action, const QString &hint)
     action->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
 }
 
-// The seam of a job that belongs to a later version: the user learns that
-// nothing ran.
-void notAvailable(const QString &what)
-{
-    AddLogLine(what + QStringLiteral(" is not available in this version."), llWarning);
-}
-
 const QString cTrayHint = cAppTitle;
 const QString cReadingText = QStringLiteral("Get data from DBs...");
 
@@ -216,6 +209,8 @@ TfrmMain::TfrmMain(QWidget *parent)
     setStatusBar(m_statusBar);
     createTray();
     TimerMonitor = new TMonitorTimer(this);
+    m_monitor = std::make_unique<TMonitor>(static_cast<TMonitorHost &>(*this), *TimerMonitor);
+    connect(TimerMonitor, &TMonitorTimer::Tick, this, [this] { m_monitor->CheckMonitoring(); });
     AttachTrayHint([this](const QString &text) { m_trayIcon->setToolTip(text); });
     PlaceMainWindow(*this, QSize(960, 600));
 
@@ -474,14 +469,14 @@ void TfrmMain::FormCreate()
     if (MoniMode) {
         SetActiveTab(cTabMonitoring);
         PagesChange();
-        notAvailable(QStringLiteral("Monitoring"));
+        m_monitor->StartMonitoring();
     }
     // 7.
     if (AutoMode) {
         for (QAction *action : {actDB, actUpdate, actDownload, actClear})
             action->setEnabled(false);
         actStop->setVisible(true);
-        RunAutomation();
+        m_monitor->RunAutomation();
     }
     // 8.
     InitSBPanels(TResetCounters::All);
@@ -734,6 +729,15 @@ void TfrmMain::ReleaseCommands()
 void TfrmMain::actDBExecute()
 {
     const int tab = ActiveTab();
+    if (tab == cTabMonitoring) {
+        if (!MoniMode)
+            CommandFrame({TFrameOptions::TPump::Pump, TFrameOptions::TRefresh::None}, [this] {
+                const TWaitCursor wait;
+                m_monitor->StartMonitoring();
+                return TFrameEnd::KeepDisabled;
+            });
+        return;
+    }
     CommandFrame({TFrameOptions::TPump::Pump, TFrameOptions::TRefresh::ResetAll}, [this, tab] {
         const TWaitCursor wait;
         if (tab >= 0 && tab < cMediaTreeCount)
@@ -742,10 +746,7 @@ void TfrmMain::actDBExecute()
             LoadCleanList(List(ltClean));
         else if (tab == ltDBs)
             FindExtraEntries(List(ltDBs));
-        else if (tab == cTabMonitoring)
-            notAvailable(QStringLiteral("Monitoring"));
-        if (tab != cTabMonitoring)
-            SortTrees();
+        SortTrees();
         return TFrameEnd::Restore;
     });
 }
@@ -774,11 +775,13 @@ void TfrmMain::actClearExecute()
 void TfrmMain::actStopExecute()
 {
     ProcessMessages();
-    // On the "Monitoring" tab Stop ends monitoring, which this version cannot
-    // start; everywhere else the taskbar shows the stop at once.
+    // On the "Monitoring" tab Stop ends monitoring (and so skips what is left
+    // of an automation run); everywhere else the taskbar shows the stop at once.
     if (ActiveTab() != cTabMonitoring)
         SetTaskbarState(tbpsError);
     ProcessRun = false;
+    if (ActiveTab() == cTabMonitoring && MoniMode)
+        m_monitor->StopMonitoring();
 }
 
 void TfrmMain::actPreviewExecute()
@@ -973,6 +976,8 @@ void TfrmMain::closeEvent(QCloseEvent *event)
     // item and returns; then the message loop ends.  (Stopping monitoring on
     // the "Monitoring" tab joins with monitoring itself.)
     ProcessRun = false;
+    if (MoniMode)
+        m_monitor->StopMonitoring();
     // During the window's creation no message loop runs yet for quit() to
     // end; the start asks CloseRequested() before it runs one.
     m_closeRequested = true;
@@ -1007,9 +1012,36 @@ void TfrmMain::RunAutomationWhenIdle()
     // inside its pumping would never end, and running automation nested in
     // it would pull the job's lists or the dialog's item away under it.  The
     // run is put off instead.
-    if (ProcessBusy || m_inFrame || QApplication::activeModalWidget()) {
+    if (ProcessBusy || m_inFrame || m_monitor->Busy() || QApplication::activeModalWidget()) {
         QTimer::singleShot(500, this, &TfrmMain::RunAutomationWhenIdle);
         return;
     }
-    RunAutomation();
+    m_monitor->RunAutomation();
+}
+
+void TfrmMain::ShowMonitoring(bool on)
+{
+    // All seven list tabs come back, whatever the switches say.
+    for (int tab = 0; tab < cListTreeCount; ++tab)
+        Pages->setTabVisible(tab, !on);
+    if (!on) {
+        ReleaseCommands();
+        return;
+    }
+    m_commandsHeld = true;
+    setWorkCommandsEnabled(false);
+    actStop->setVisible(true);
+    InitBevels();
+}
+
+bool TfrmMain::StopVisible() const
+{
+    // A window that is closing runs no further step either.
+    return actStop->isVisible() && !m_closeRequested;
+}
+
+void TfrmMain::ReadLists()
+{
+    ReadAllLists();
+    SortTrees();
 }

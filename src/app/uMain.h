@@ -13,6 +13,7 @@
 #include "common/uConst.h"
 #include "common/uStatusBar.h"
 #include "library/uItemList.h"
+#include "monitor/uMonitor.h"
 
 #include <QLabel>
 #include <QMainWindow>
@@ -69,7 +70,7 @@ struct TFrameOptions {
     enum class TRefresh { ResetAll, KeepDoneAndCleared, None } refresh = TRefresh::None;
 };
 
-class TfrmMain : public QMainWindow
+class TfrmMain : public QMainWindow, private TMonitorHost
 {
     Q_OBJECT
 public:
@@ -77,6 +78,8 @@ public:
     ~TfrmMain() override;
 
     QSystemTrayIcon *TrayIcon() const { return m_trayIcon; }
+    // Monitoring and automation, run on this window's lists.
+    TMonitor &Monitor() { return *m_monitor; }
 
     // Whether the window was closed (tray Exit, window close, the end of the
     // session); a close during the window's creation ends the program as soon
@@ -200,10 +203,20 @@ private:
     void TrayIconDblClick();
     void RunAutomationWhenIdle();
 
+    // TMonitorHost
+    TItemList &MediaList(TGetDB kind) override { return List(TListTree(kind)); }
+    TItemList &CleanList() override { return List(ltClean); }
+    TItemList &ExtraList() override { return List(ltDBs); }
+    TStatusBar &StatusBar() override { return *m_statusBar; }
+    void ShowMonitoring(bool on) override;
+    bool StopVisible() const override;
+    void ReadLists() override;
+
     std::array<std::unique_ptr<TItemList>, cListTreeCount> m_lists;
     std::array<TTreeModel *, cListTreeCount> m_models{};
     std::array<TListView *, cListTreeCount> m_trees{};
     std::unique_ptr<TLogModel> m_log;
+    std::unique_ptr<TMonitor> m_monitor;
     TStatusPanels *m_statusBar = nullptr;
     QSystemTrayIcon *m_trayIcon = nullptr;
     bool m_inFrame = false;

@@ -318,7 +318,7 @@ TEST_F(StartupTest, TheEnvironmentReportFollowsTheBanner)
         EXPECT_EQ(lines.mid(2, last - 1).filter(QString::fromLatin1(label)).size(), 1) << label;
 }
 
-TEST_F(StartupTest, TheLocalDatabaseIsCreatedThenCheckedAndABadOneDoesNotStopTheStart)
+TEST_F(StartupTest, TheLocalDatabaseIsCreatedThenCheckedAndABadOneKeepsAutomationFromStarting)
 {
     const QString folder = QFileInfo(m_program).absolutePath();
     const QString database = folder + QStringLiteral("/QuorTools.db3");
@@ -333,12 +333,14 @@ TEST_F(StartupTest, TheLocalDatabaseIsCreatedThenCheckedAndABadOneDoesNotStopThe
     QFile::remove(database + QStringLiteral("-wal"));
     QFile::remove(database + QStringLiteral("-shm"));
     WriteFile(database, QByteArray(4096, 'x'));
-    ASSERT_EQ(Run(m_program, {QStringLiteral("/auto")}).exitCode, 0);
+    // Automation cannot start without it, and tells a scheduler so.
+    ASSERT_EQ(Run(m_program, {QStringLiteral("/auto")}).exitCode, 3);
     const QStringList lines = LogLines(LogOf(m_program));
     const QStringList failed = lines.filter(QStringLiteral("# QuorTools DB initialized failed."));
     ASSERT_EQ(failed.size(), 1);
     EXPECT_TRUE(failed.first().startsWith(QStringLiteral("E "))) << qPrintable(failed.first());
-    EXPECT_TRUE(LogHas(m_program, QStringLiteral("# Automatic mode complete...")));
+    EXPECT_TRUE(LogHas(m_program, QStringLiteral("Automation cannot start: the local database failed.")));
+    EXPECT_EQ(lines.filter(QStringLiteral("# Automatic mode complete...")).size(), 2); // the first two runs only
 }
 
 TEST_F(StartupTest, AutomationRunsWithoutADisplayButTheWindowNeedsOne)

@@ -9,6 +9,7 @@
 #include "common/uTools.h"
 #include "common/uToolsGui.h"
 #include "config/uSettings.h"
+#include "monitor/uMonitorTimer.h"
 #include "fixturelib/uFixtureLibrary.h"
 #include "servicedouble/uServiceDouble.h"
 #include "platform/uPlatform.h"
@@ -626,15 +627,48 @@ TEST_F(WindowTest, RunModesAtCreation)
         const auto window = Create();
         EXPECT_EQ(window->ActiveTab(), cTabMonitoring);
         EXPECT_EQ(window->actDB->text(), QStringLiteral("Start"));
-        EXPECT_EQ(FileLines().filter(QStringLiteral("Monitoring is not available in this version.")).size(), 1);
+        EXPECT_EQ(FileLines().filter(QStringLiteral("Start monitoring, interval 5 min...")).size(), 1);
+        EXPECT_TRUE(window->TimerMonitor->IsRunning());
+        EXPECT_EQ(VisibleTabs(*window), (std::set<int>{cTabMonitoring}));
+        EXPECT_TRUE(window->actStop->isVisible());
+        EXPECT_FALSE(window->actDB->isEnabled());
     }
     MoniMode = false;
     AutoMode = true;
+    SAuto = SClear = true; // the series clear job runs, and refuses the unread list
     const auto window = Create();
     for (QAction *action : {window->actDB, window->actUpdate, window->actDownload, window->actClear})
         EXPECT_FALSE(action->isEnabled());
     EXPECT_TRUE(window->actStop->isVisible());
-    EXPECT_FALSE(FileLines().filter(QStringLiteral("Automation is not available")).isEmpty());
+    EXPECT_EQ(FileLines().filter(QStringLiteral("so no picture is cleared.")).size(), 1);
+    EXPECT_FALSE(window->TimerMonitor->IsRunning());
+}
+
+TEST_F(WindowTest, StartAndStopOnTheMonitoringTab)
+{
+    Series = true; // one list tab: Stop brings back all seven
+    MonitorInt = 2;
+    const auto window = Create();
+    window->SetActiveTab(cTabMonitoring);
+    window->actDB->trigger();
+
+    EXPECT_TRUE(MoniMode);
+    EXPECT_TRUE(window->TimerMonitor->IsRunning());
+    EXPECT_EQ(window->TimerMonitor->IntervalMs(), 120000);
+    EXPECT_EQ(VisibleTabs(*window), (std::set<int>{cTabMonitoring}));
+    EXPECT_TRUE(window->actStop->isVisible());
+    for (QAction *action : {window->actDB, window->actDownload, window->actUpdate, window->actClear, window->actPreview})
+        EXPECT_FALSE(action->isEnabled()) << qPrintable(action->objectName());
+    ASSERT_GE(window->LogModel().Count(), 2);
+    EXPECT_EQ(window->LogModel().Item(window->LogModel().Count() - 1).MsgText, QStringLiteral("Waiting for changes in DBs ..."));
+
+    window->actStop->trigger();
+    EXPECT_FALSE(MoniMode);
+    EXPECT_FALSE(window->TimerMonitor->IsRunning());
+    EXPECT_EQ(VisibleTabs(*window), (std::set<int>{0, 1, 2, 3, 4, 5, 6, cTabMonitoring}));
+    EXPECT_FALSE(window->actStop->isVisible());
+    EXPECT_TRUE(window->actDB->isEnabled());
+    EXPECT_EQ(window->LogModel().Item(window->LogModel().Count() - 1).MsgText, QStringLiteral("Stop monitoring..."));
 }
 
 TEST_F(WindowTest, TheWindowBecomesTheMainWindowOnlyOnceItIsBuilt)
@@ -652,7 +686,7 @@ TEST_F(WindowTest, AnAutomationRequestRunsOnlyWhileMonitoringAndWaitsForARunning
 {
     Series = true;
     const auto window = Create();
-    const auto automationRan = [this] { return !FileLines().filter(QStringLiteral("Automation is not available")).isEmpty(); };
+    const auto automationRan = [this] { return !FileLines().filter(QStringLiteral("Resume monitoring...")).isEmpty(); };
 
     window->ReceiveMessage(QStringLiteral("RUN::AUTO")); // interactive: a balloon only
     QTest::qWait(50);
@@ -714,7 +748,7 @@ TEST_F(WindowTest, AnAutomationRequestWaitsForACommandsJobAndAModalDialog)
                 return i;
         return -1;
     };
-    const QString automation = QStringLiteral("Automation is not available in this version: no jobs were run.");
+    const QString automation = QStringLiteral("Resume monitoring...");
     // Sends the request, lets events run for a while as a job or a dialog
     // does, then writes `closing`.
     const auto requestDuring = [&window](const QString &closing) {
