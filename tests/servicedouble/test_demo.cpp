@@ -9,6 +9,7 @@
 #include "artwork/uInternet.h"
 #include "config/uSettings.h"
 #include "library/uItemList.h"
+#include "videos/uYouTube.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -155,6 +156,15 @@ TEST_F(DemoLibraryTest, TheServicesAnswerForEveryItemOfTheLibraryAndNoOther)
                 ASSERT_TRUE(LookUpMusicBrainzID(*client, list, row, kindCase.kind));
                 const QString mbid = list.Item(row).ID;
                 ASSERT_EQ(mbid.size(), 36);
+                if (kindCase.kind == gdbMusic) { // the artist's music videos, read as the video job reads them
+                    TCandidateList videos;
+                    EXPECT_EQ(ParseAudioDBVideos(videos, QString::fromUtf8(
+                                                             Get(network, AudioDBURL + QStringLiteral("/api/v1/json/")
+                                                                              + AudioDBAPIKey
+                                                                              + QStringLiteral("/mvid-mb.php?i=") + mbid)
+                                                                 .body)),
+                              2);
+                }
                 fanart = (kindCase.kind == gdbMusicAlbums ? QStringLiteral("/fanart/v3/music/albums/")
                                                           : QStringLiteral("/fanart/v3/music/"))
                          + mbid;

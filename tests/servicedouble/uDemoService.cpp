@@ -428,15 +428,20 @@ bool TDemoCatalog::Answer(const TRecordedRequest &request, const QString &base, 
                     + ",\"strArtistThumb\":"
                     + Quote(PictureAddress(audioDB, *item, QStringLiteral("artistthumb"), 1, "jpg")) + "}]}");
     if (last == QLatin1String("mvid-mb.php")) {
-        // Two videos an artist: references only the downloader reads.
+        // Two videos an artist, in the shape of the recorded reply (slashes
+        // escaped as the service writes them): references only the stand-in
+        // downloader reads.
+        const QByteArray artistID = QByteArray::number(int(item - m_items.constData()) + 1);
         QByteArray videos;
-        for (int n = 1; n <= 2; ++n)
-            videos += (n > 1 ? "," : "") + QByteArray("{\"idArtist\":\"1\",\"strTrack\":")
-                      + Quote(QStringLiteral("Demo Song %1").arg(n)) + ",\"strMusicVid\":"
-                      + Quote(QStringLiteral("https://www.youtube.com/watch?v=demo%1x%2")
-                                  .arg(&*item - m_items.constData())
-                                  .arg(n))
-                      + "}";
+        for (int n = 1; n <= 2; ++n) {
+            QByteArray address =
+                Quote(QStringLiteral("https://www.youtube.com/watch?v=demo%1x%2").arg(artistID).arg(n));
+            address.replace("/", "\\/");
+            videos += (n > 1 ? "," : "") + QByteArray("{\"idArtist\":\"") + artistID + "\",\"idAlbum\":\"" + artistID
+                      + "\",\"idTrack\":\"" + artistID + QByteArray::number(n) + "\",\"strTrack\":"
+                      + Quote(QStringLiteral("Demo Song %1").arg(n))
+                      + ",\"strTrackThumb\":null,\"strMusicVid\":" + address + ",\"strDescriptionEN\":null}";
+        }
         return json("{\"mvids\":[" + videos + "]}");
     }
     return false;
