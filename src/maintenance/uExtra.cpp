@@ -23,6 +23,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -141,6 +142,9 @@ struct TExtraFind {
     TItemList &tree;
     // Roots tested so far in this search: reachable or not.
     QHash<QString, bool> &roots;
+    // The fanart checks look only at these keys when set (the movies a
+    // deletion has just removed), else at every row.
+    const QSet<qint64> *keys = nullptr;
 
     QString Code() const { return QString::fromLatin1(check.code); }
 
@@ -260,6 +264,8 @@ void FindOrphanFanart(TExtraFind &run, const TFanartCheck &check)
         const std::optional<qint64> number = IntegerKey(key);
         const bool numeric = version2 || run.Code() == QLatin1String("FAHM");
         if (numeric && !number)
+            continue;
+        if (run.keys && (!number || !run.keys->contains(*number)))
             continue;
         const QVariant value = numeric ? QVariant(*number) : QVariant(key);
         TSQLite3Statement known =
@@ -473,6 +479,16 @@ public:
 
     bool Version2() const { return IsFanartVersion2(m_path); }
 
+    // The first column of `sql` as numbers, read inside the transaction.
+    QSet<qint64> Numbers(const QString &sql)
+    {
+        QSet<qint64> numbers;
+        TSQLite3Statement query = m_db.Prepare(sql);
+        while (query.Step())
+            numbers.insert(query.ColumnInt64(0));
+        return numbers;
+    }
+
     // Runs one statement of the node in `row`; false when it failed (the
     // failure logged by the caller, SQLite's text here).
     bool Run(const TExtraSQL &sql)
@@ -594,6 +610,167 @@ bool IsList(const QString &code)
     return code == QLatin1String("ICEV") || code == QLatin1String("ICEF");
 }
 
+// What a delete run carries from one check to the next.  Deleting rows can
+// make other rows redundant: the file rows of a deleted path row, the movie
+// rows of deleted file rows, the fanart rows of deleted movies.  Those are
+// listed (with the finding's usual line) and deleted in the same run, so the
+// next search does not find what this one left behind.  File and fanart rows
+// are added only when tied to what this run deleted; the orphan count is a
+// bulk node that re-runs its conditions anyway.
+struct TExtraDeleteRun {
+    TItemList &tree;
+    TStatusBar &statusBar;
+    bool result = true;
+    QSet<QString> backedUp;
+    bool filesDeleted = false;  // file rows of My Videos deleted in this run
+    QSet<qint64> moviesDeleted; // movie info rows the orphan check deleted in this run
+};
+
+const TExtraCheck &CheckOf(const char *code)
+{
+    return *std::find_if(std::begin(cChecks), std::end(cChecks),
+                         [code](const TExtraCheck &check) { return qstrcmp(check.code, code) == 0; });
+}
+
+bool HasPending(const TItemList &tree, const QString &code)
+{
+    for (int row = 0; row < tree.Count(); ++row)
+        if (tree.Field(row, &TDBData::ID) == code && tree.Field(row, &TDBData::HCL) != cDeleted)
+            return true;
+    return false;
+}
+
+// Runs `find` for `code` on the database `file` (read-only) as a search
+// would, adding its findings to the tree.
+void FindAfterDelete(TExtraDeleteRun &state, const char *code, const QString &file,
+                     const std::function<void(TExtraFind &)> &find)
+{
+    const TExtraCheck &check = CheckOf(code);
+    QHash<QString, bool> roots;
+    try {
+        TSQLite3Database db(DatabasePath(file), TSQLiteOpen::ReadOnly);
+        TExtraFind run{check, file, db, state.tree, roots};
+        find(run);
+    } catch (const std::exception &error) {
+        LogOpenFailed(QString::fromLatin1(code), file, error);
+    }
+}
+
+// The file rows of the path rows in `rows`, just deleted: each becomes a
+// file check's node unless the list holds it already.
+void ListFilesOfDeletedPaths(TExtraDeleteRun &state, const QString &file, const std::vector<int> &rows)
+{
+    QSet<QString> listed;
+    for (int row = 0; row < state.tree.Count(); ++row)
+        if (state.tree.Field(row, &TDBData::ID) == QLatin1String("VDBF"))
+            listed.insert(state.tree.Field(row, &TDBData::HCA).trimmed());
+    std::vector<TDBData> paths;
+    for (const int row : rows)
+        paths.push_back(state.tree.Item(row));
+    FindAfterDelete(state, "VDBF", file, [&](TExtraFind &run) {
+        for (const TDBData &path : paths) {
+            TSQLite3Statement files =
+                TExtraSQL(S().filesOfPath, {{QLatin1Char('p'), path.HCA.trimmed()}}).Prepare(run.db, run.Code());
+            while (files.Step()) {
+                if (listed.contains(files.ColumnText(0).trimmed()))
+                    continue;
+                const QString name = path.Name + files.ColumnText(1);
+                run.Add(QStringLiteral("Extra file found: ") + name, name, files.ColumnText(0), files.ColumnText(2));
+            }
+        }
+    });
+}
+
+// Deletes what the nodes of `check` stand for, in one transaction.
+void DeleteCheck(const TExtraCheck &check, TExtraDeleteRun &state)
+{
+    TItemList &tree = state.tree;
+    const QString code = QString::fromLatin1(check.code);
+    const QString file = FindDatabase(QString::fromLatin1(check.mask));
+    if (file.isEmpty()) {
+        LogNotFound(code, QString::fromLatin1(check.mask));
+        return;
+    }
+    // Movie rows left without their files by this run's file deletions: the
+    // orphan count is taken again when the list holds no count node.
+    if (code == QLatin1String("ICEV") && state.filesDeleted && ProcessRun && !HasPending(tree, code))
+        FindAfterDelete(state, check.code, file, check.find);
+    if (!HasPending(tree, code))
+        return; // the file is not even opened for writing
+    const QString path = DatabasePath(file);
+    std::optional<TExtraDelete> change;
+    try {
+        change.emplace(check, path, tree);
+    } catch (const std::exception &error) {
+        LogOpenFailed(code, file, error);
+        state.result = false;
+        return;
+    }
+    state.statusBar.SetPanelText(TStatusBar::TextPanel, QStringLiteral("Delete extra entrys from DB..."));
+    ProcessMessages();
+    const bool version2 = (code.startsWith(QLatin1String("FAH")) || code == QLatin1String("ICEF")) && change->Version2();
+    if (!change->Begin() || (!state.backedUp.contains(path) && !change->Backup())) {
+        state.result = false;
+        return;
+    }
+    state.backedUp.insert(path);
+    // The movies whose info rows the orphan statements are about to delete
+    // (the condition of the movie info statement, read first).
+    QSet<qint64> movies;
+    if (code == QLatin1String("ICEV")) {
+        try {
+            movies = change->Numbers(QStringLiteral(
+                "SELECT idMovie FROM movieinfo WHERE idMovie not in (SELECT distinct idMovie from files);"));
+        } catch (const std::exception &error) {
+            WriteLog(4, cIndent + code + QStringLiteral(": ") + QString::fromUtf8(error.what()));
+        }
+    }
+    std::vector<int> deleted;
+    bool lost = false;
+    for (int row = 0; row < tree.Count() && ProcessRun && !lost; ++row) {
+        tree.SetFocusedRow(row);
+        const TDBData &node = tree.Item(row);
+        if (node.ID == code && node.HCL != cDeleted) {
+            const QList<TExtraSQL> statements = StatementsOf(code, node, version2);
+            int failed = 0;
+            for (qsizetype i = 0; i < statements.size(); ++i) {
+                if (change->Run(statements[i]))
+                    continue;
+                ++failed;
+                WriteLog(3, QStringLiteral("Exception for ") + code + QStringLiteral(": ")
+                                + (IsList(code) ? QString::number(i + 1) + QStringLiteral(" SQL.")
+                                                : node.HCA + QLatin1Char(' ') + node.Name));
+                if (!change->Open())
+                    break;
+            }
+            if (failed == 0) {
+                change->Done(row, IsBulk(code) ? CountOf(node.HCA) : 1);
+                deleted.push_back(row);
+            } else {
+                tree.SetField(row, &TDBData::HCL, cStateMissing);
+                state.result = false;
+            }
+            lost = !change->Open();
+        }
+        tree.Refresh(row);
+        state.statusBar.SetPanelText(3, FormatCounter(QStringLiteral("C:"), CountCleared));
+        ProcessMessages();
+    }
+    if (!change->Commit()) {
+        state.result = false;
+        state.statusBar.SetPanelText(3, FormatCounter(QStringLiteral("C:"), CountCleared));
+        return;
+    }
+    if (deleted.empty() || !ProcessRun)
+        return;
+    if (code == QLatin1String("VDBP"))
+        ListFilesOfDeletedPaths(state, file, deleted);
+    else if (code == QLatin1String("VDBF"))
+        state.filesDeleted = true;
+    else if (code == QLatin1String("ICEV"))
+        state.moviesDeleted.unite(movies);
+}
+
 } // namespace
 
 bool DeleteExtraEntries(TItemList &tree, TStatusBar &statusBar, TExtraRun run)
@@ -603,74 +780,26 @@ bool DeleteExtraEntries(TItemList &tree, TStatusBar &statusBar, TExtraRun run)
     statusBar.SetPanelText(TStatusBar::TextPanel, QString());
     CountCleared = 0;
     const TJobRun job;
-    bool result = true;
-    QSet<QString> backedUp;
+    TExtraDeleteRun state{tree, statusBar};
     for (const TExtraCheck &check : cChecks) {
         if (run == TExtraRun::Automation && QLatin1String(check.automatic) == QLatin1String("0"))
             continue;
-        const QString code = QString::fromLatin1(check.code);
-        const QString file = FindDatabase(QString::fromLatin1(check.mask));
-        if (file.isEmpty()) {
-            LogNotFound(code, QString::fromLatin1(check.mask));
-            continue;
-        }
-        bool any = false;
-        for (int row = 0; row < tree.Count() && !any; ++row)
-            any = tree.Field(row, &TDBData::ID) == code && tree.Field(row, &TDBData::HCL) != cDeleted;
-        if (!any)
-            continue; // the file is not even opened for writing
-        const QString path = DatabasePath(file);
-        std::optional<TExtraDelete> change;
-        try {
-            change.emplace(check, path, tree);
-        } catch (const std::exception &error) {
-            LogOpenFailed(code, file, error);
-            result = false;
-            continue;
-        }
-        statusBar.SetPanelText(TStatusBar::TextPanel, QStringLiteral("Delete extra entrys from DB..."));
-        ProcessMessages();
-        const bool version2 = (code.startsWith(QLatin1String("FAH")) || code == QLatin1String("ICEF")) && change->Version2();
-        if (!change->Begin() || (!backedUp.contains(path) && !change->Backup())) {
-            result = false;
-            continue;
-        }
-        backedUp.insert(path);
-        bool lost = false;
-        for (int row = 0; row < tree.Count() && ProcessRun && !lost; ++row) {
-            tree.SetFocusedRow(row);
-            const TDBData &node = tree.Item(row);
-            if (node.ID == code && node.HCL != cDeleted) {
-                const QList<TExtraSQL> statements = StatementsOf(code, node, version2);
-                int failed = 0;
-                for (qsizetype i = 0; i < statements.size(); ++i) {
-                    if (change->Run(statements[i]))
-                        continue;
-                    ++failed;
-                    WriteLog(3, QStringLiteral("Exception for ") + code + QStringLiteral(": ")
-                                    + (IsList(code) ? QString::number(i + 1) + QStringLiteral(" SQL.")
-                                                    : node.HCA + QLatin1Char(' ') + node.Name));
-                    if (!change->Open())
-                        break;
-                }
-                if (failed == 0) {
-                    change->Done(row, IsBulk(code) ? CountOf(node.HCA) : 1);
-                } else {
-                    tree.SetField(row, &TDBData::HCL, cStateMissing);
-                    result = false;
-                }
-                lost = !change->Open();
-            }
-            tree.Refresh(row);
-            statusBar.SetPanelText(3, FormatCounter(QStringLiteral("C:"), CountCleared));
-            ProcessMessages();
-        }
-        if (!change->Commit()) {
-            result = false;
-            statusBar.SetPanelText(3, FormatCounter(QStringLiteral("C:"), CountCleared));
+        DeleteCheck(check, state);
+    }
+    // The movie fanart check ran before the orphan check removed movies: the
+    // fanart rows of those movies are looked for and deleted now.
+    if (!state.moviesDeleted.isEmpty() && ProcessRun) {
+        const TExtraCheck &fanart = CheckOf("FAHM");
+        const QString file = FindDatabase(QString::fromLatin1(fanart.mask));
+        if (!file.isEmpty()) {
+            FindAfterDelete(state, fanart.code, file, [&state](TExtraFind &run) {
+                run.keys = &state.moviesDeleted;
+                run.check.find(run);
+            });
+            DeleteCheck(fanart, state);
         }
     }
     WriteLog(1, QStringLiteral("Extra entrys deleted: ") + QString::number(CountCleared));
     statusBar.SetPanelText(TStatusBar::TextPanel, QString());
-    return result;
+    return state.result;
 }

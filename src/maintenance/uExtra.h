@@ -88,7 +88,10 @@ bool FindExtraEntries(TItemList &tree);
 enum class TExtraRun { Command, Automation };
 
 // Deletes the rows the nodes of `tree` stand for.  True when ExtraData is off
-// or every statement succeeded.
+// or every statement succeeded.  Rows the deletions themselves leave redundant
+// are listed and deleted in the same run: the file rows of a deleted path row,
+// the orphan movie rows of deleted file rows (when the list holds no orphan
+// count), the movie fanart rows of movies the orphan statements deleted.
 bool DeleteExtraEntries(TItemList &tree, TStatusBar &statusBar, TExtraRun run);
 
 // Appends the lower-cased names of the entries of `folder` (folders

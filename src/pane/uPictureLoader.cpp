@@ -1,6 +1,7 @@
 #include "pane/uPictureLoader.h"
 
 #include "common/uPicturePaths.h"
+#include "platform/uPlatform.h"
 
 #include <QCache>
 #include <QDateTime>
@@ -141,6 +142,19 @@ private:
     QCache<QString, TEntry> m_entries;
 };
 
+namespace {
+
+// Lowers a pool thread's priority once, at its first task: on two cores two
+// decoding threads at the window's priority left it a third of a core, and
+// holding an arrow key stalled for 100 ms and more.
+void GiveWayToTheWindow()
+{
+    thread_local const bool lowered = Platform::LowerCurrentThreadPriority();
+    Q_UNUSED(lowered);
+}
+
+} // namespace
+
 TPictureLoader::TPictureLoader(QObject *parent)
     : QObject(parent)
     , m_batch(std::make_shared<std::atomic<quint64>>(0))
@@ -149,7 +163,8 @@ TPictureLoader::TPictureLoader(QObject *parent)
 {
     qRegisterMetaType<TDecodedPicture>();
     // Two pictures at a time, so the last item's four are there soon, and
-    // below the window's thread, which must never wait for a core.
+    // below the window's thread, which must never wait for a core (see
+    // GiveWayToTheWindow: the pool's priority alone does nothing on Linux).
     m_pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 2, 4));
     m_pool.setThreadPriority(QThread::LowPriority);
 }
@@ -179,6 +194,7 @@ void TPictureLoader::Load(int slot, const QString &path, const QSize &box)
     // so `this` outlives every task; a result posted to a loader that is gone
     // meanwhile is dropped by Qt with the loader's pending events.
     m_pool.start([this, slot, path, box, batch, current = m_batch, decodes = m_decodes, cache = m_cache] {
+        GiveWayToTheWindow();
         if (current->load() != batch)
             return;
         TDecodedPicture picture;
@@ -208,6 +224,7 @@ void TPictureLoader::FindBackgrounds(int slot, const QString &prefix, const QStr
 {
     const quint64 batch = m_batch->load();
     m_pool.start([this, slot, prefix, key, batch, current = m_batch] {
+        GiveWayToTheWindow();
         if (current->load() != batch)
             return;
         const QStringList paths = BackgroundPicturePaths(prefix, key);

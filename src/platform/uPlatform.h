@@ -222,6 +222,16 @@ TVersionInfo ReadVersionInfo(const QString &file);
 QDateTime EmbeddedBuildTime();
 
 // ---------------------------------------------------------------------------
+// Threads
+
+// Makes the calling thread give way to the process's other threads, so a
+// background worker never takes a core the window's thread is waiting for.
+// Linux keeps a nice value per thread: this one's goes up by 10, at most to
+// 19 (raising it needs no privilege); QThread's priorities do nothing there
+// for normal threads.
+// Windows sets THREAD_PRIORITY_BELOW_NORMAL.  False when the system refused.
+bool LowerCurrentThreadPriority();
+
 // Process signals
 
 // On Linux, SIGTERM, SIGINT and SIGHUP run `onTerminate` on the main thread

@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -467,6 +468,19 @@ TVersionInfo ReadVersionInfo(const QString &file)
     if (!canonical.isEmpty() && canonical == QFileInfo(ExecutablePath()).canonicalFilePath())
         return OwnVersionInfo();
     return TVersionInfo{};
+}
+
+bool LowerCurrentThreadPriority()
+{
+    // With PRIO_PROCESS and a thread id, Linux sets that thread's nice value
+    // alone.  Ten steps above where the thread started, so a program started
+    // with nice keeps the same order among its threads (19 is the end).
+    const auto thread = static_cast<id_t>(::syscall(SYS_gettid));
+    errno = 0;
+    const int now = ::getpriority(PRIO_PROCESS, thread);
+    if (now == -1 && errno != 0)
+        return false;
+    return ::setpriority(PRIO_PROCESS, thread, std::min(now + 10, 19)) == 0;
 }
 
 void InstallTerminationHandler(std::function<void()> onTerminate)

@@ -253,6 +253,11 @@ TVersionInfo ReadVersionInfo(const QString &file)
     return info;
 }
 
+bool LowerCurrentThreadPriority()
+{
+    return SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL) != 0;
+}
+
 void InstallTerminationHandler(std::function<void()>)
 {
 }

@@ -384,6 +384,42 @@ TEST_F(SeriesDownloadTest, ABadReplyForOneItemIsLoggedAndTheNextItemIsDone)
     }
 }
 
+TEST_F(SeriesDownloadTest, AReplyCutOffInTransferFailsTheItemAndLeavesItsPictures)
+{
+    // Item 1's reply is whole JSON naming four pictures, padded with blanks;
+    // the connection closes in the padding, short of the length the headers
+    // announced.  Only the transfer shows that the reply is not complete.
+    const QByteArray json =
+        Reply({{QStringLiteral("hdclearart"), {{Pic(QStringLiteral("1-hdclearart.png"))}}},
+               {QStringLiteral("clearlogo"), {{Pic(QStringLiteral("1-clearlogo.png"))}}},
+               {QStringLiteral("tvbanner"), {{Pic(QStringLiteral("1-banner.png"))}}},
+               {QStringLiteral("characterart"), {{Pic(QStringLiteral("1-char.png"))}}}});
+    TCannedReply cut{200, json + QByteArray(4096, ' '), QByteArrayLiteral("application/json"), {}};
+    cut.cutAfter = json.size() + 16;
+    server.Serve(QStringLiteral("/fanart/v3/tv/1"), {}, cut);
+    ServeSeries(QStringLiteral("75682"));
+    AddSeries(QStringLiteral("1"), QStringLiteral("Broken"), QString());
+    AddSeries(QStringLiteral("75682"), QStringLiteral("Bones"), QString());
+    // The user's own clear art of item 1 is there already.
+    const QString own = SeriesFolder + QStringLiteral("1.png");
+    WriteFile(own, "the user's own picture");
+
+    EXPECT_TRUE(Run(gdbSeries, dmAll));
+
+    EXPECT_NE(list.Item(0).HCA, cStateOK);
+    EXPECT_EQ(list.Item(1).HCA, cStateOK) << "the job goes on with the next item";
+    EXPECT_EQ(LogLinesOfType('E').filter(QStringLiteral("- HTTP Exception for 1 Broken")).size(), 1)
+        << qPrintable(LogTexts().join('\n'));
+    EXPECT_TRUE(Requested(QStringLiteral("/pictures")).filter(QStringLiteral("/1-")).isEmpty())
+        << "no picture of a cut reply is fetched";
+    EXPECT_EQ(ReadFile(own), QByteArray("the user's own picture"));
+    for (const QString &folder : {SeriesFolder, SeriesLFolder, SeriesBFolder, SeriesCharFolder})
+        EXPECT_EQ(QDir(folder).entryList({QStringLiteral("1.*")}, QDir::Files),
+                  folder == SeriesFolder ? QStringList{QStringLiteral("1.png")} : QStringList())
+            << qPrintable(folder);
+    EXPECT_EQ(LogTexts().filter(QStringLiteral("Download complete.")).size(), 1);
+}
+
 TEST_F(SeriesDownloadTest, ARefusedKeyIsReportedOnceAndEndsTheRun)
 {
     for (const int status : {401, 403}) {

@@ -7,6 +7,7 @@
 #include "library/uItemList.h"
 #include "platform/uPlatform.h"
 #include "store/uQuorDB.h"
+#include "store/uSQLite3.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -62,6 +63,16 @@ std::vector<TDBData> TReaderTest::Items(const TItemList &list)
     for (int row = 0; row < list.Count(); ++row)
         items.push_back(list.Item(row));
     return items;
+}
+
+QStringList TReaderTest::Rows(const QString &file, const QString &sql)
+{
+    TSQLite3Database db(file, TSQLiteOpen::ReadOnly);
+    TSQLite3Statement query = db.Prepare(sql);
+    QStringList rows;
+    while (query.Step())
+        rows << query.ColumnText(0);
+    return rows;
 }
 
 TFileStamp StampOf(const QString &path)

@@ -32,6 +32,8 @@ protected:
 
     // The items of a list, for comparing whole records.
     static std::vector<TDBData> Items(const TItemList &list);
+    // The first column of every row of `sql` on a database file, opened read-only.
+    static QStringList Rows(const QString &file, const QString &sql);
 };
 
 // What a file looked like, to show that a read left it alone.

@@ -49,17 +49,6 @@ protected:
         return nodes;
     }
 
-    // The first column of every row of `sql` on a database file, read-only.
-    static QStringList Rows(const QString &file, const QString &sql)
-    {
-        TSQLite3Database db(file, TSQLiteOpen::ReadOnly);
-        TSQLite3Statement query = db.Prepare(sql);
-        QStringList rows;
-        while (query.Step())
-            rows << query.ColumnText(0);
-        return rows;
-    }
-
     // My Videos: a folder with a file and a missing one, an empty folder, a
     // folder that is gone, a folder on a share that is not connected, a file
     // row without its path row, and orphan movie rows.
@@ -208,19 +197,24 @@ TEST_F(ExtraTest, DeletingBacksTheFileUpFirstAndAutomationKeepsThePaths)
               QStringList({"1", "2", "3", "4", "5", "6"}));
     EXPECT_EQ(Logged().filter(QStringLiteral("Extra: Backup of ") + file + QStringLiteral(" written to ") + backup).size(), 1);
 
-    // The command deletes the path row too; then nothing is left to find.
+    // The command deletes the path row, and in the same run the file row of
+    // that folder and the movie row the file row leaves behind, each listed
+    // with its finding's line; then nothing is left to find.
     EXPECT_TRUE(DeleteExtraEntries(tree, bar, TExtraRun::Command));
     EXPECT_EQ(Rows(file, QStringLiteral("SELECT idPath FROM path ORDER BY idPath")), QStringList({"1", "2", "4", "5"}));
-    EXPECT_EQ(CountCleared, 1);
-    // The file row of the path just deleted is a file without its path now:
-    // one more round, then nothing is left.
-    EXPECT_TRUE(FindExtraEntries(tree));
-    const std::vector<TNode> orphaned = {
-        {"VDBF", "\\d.mkv", "5", "-", ""},
-        {"ICEV", "Video DB 1 extra records", "1", "-", ""},
+    EXPECT_EQ(Rows(file, QStringLiteral("SELECT idFile FROM files ORDER BY idFile")), QStringList({"1", "3", "6"}));
+    EXPECT_EQ(Rows(file, QStringLiteral("SELECT idMovie FROM movie ORDER BY idMovie")), QStringList({"1", "3", "6"}));
+    EXPECT_EQ(CountCleared, 3);
+    const std::vector<TNode> afterCommand = {
+        {"VDBP", "D:\\Gone", "3", "Deleted", ""},
+        {"VDBF", "D:\\Movies\\b.mkv", "2", "Deleted", "2"},
+        {"VDBF", "\\orphan.mkv", "4", "Deleted", ""},
+        {"ICEV", "Video DB 2 extra records", "2", "Deleted", ""},
+        {"VDBF", "D:\\Gone\\d.mkv", "5", "Deleted", "5"},
+        {"ICEV", "Video DB 1 extra records", "1", "Deleted", ""},
     };
-    EXPECT_EQ(Nodes(), orphaned);
-    EXPECT_TRUE(DeleteExtraEntries(tree, bar, TExtraRun::Command));
+    EXPECT_EQ(Nodes(), afterCommand);
+    EXPECT_EQ(Logged().filter(QStringLiteral("      VDBF: Extra file found: D:\\Gone\\d.mkv")).size(), 1);
     EXPECT_FALSE(FindExtraEntries(tree));
     EXPECT_EQ(tree.Count(), 0);
     EXPECT_TRUE(DeleteExtraEntries(tree, bar, TExtraRun::Command));

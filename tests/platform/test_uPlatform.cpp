@@ -6,6 +6,12 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
+#include <thread>
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using namespace QuorTest;
 
@@ -319,6 +325,34 @@ TEST_F(PlatformTest, FileProbeSaysWhatExistsAsQFileInfoDoes)
     EXPECT_FALSE(probe.Exists(QString(300, QLatin1Char('x')), QLatin1String(".png")));
     EXPECT_TRUE(probe.Exists(QStringLiteral("75682"), QLatin1String(".png")));
     EXPECT_FALSE(Platform::TFileProbe(Path(QStringLiteral("missing/"))).Exists(QStringLiteral("75682.png")));
+}
+
+TEST_F(PlatformTest, ALoweredThreadGivesWayAloneTenStepsAtMostTo19)
+{
+    // Only the calling thread may change: a process-wide nice value would slow
+    // the window's thread together with the picture decoders.
+    const auto niceOf = [](long thread) {
+        errno = 0;
+        return ::getpriority(PRIO_PROCESS, static_cast<id_t>(thread));
+    };
+    const long mainThread = ::syscall(SYS_gettid);
+    const int mainBefore = niceOf(mainThread);
+    struct TCase { int start; int expected; };
+    for (const TCase c : {TCase{mainBefore, std::min(mainBefore + 10, 19)}, TCase{15, 19}, TCase{19, 19}}) {
+        bool lowered = false;
+        int after = 0;
+        std::thread worker([&] {
+            const long self = ::syscall(SYS_gettid);
+            if (c.start != mainBefore)
+                ::setpriority(PRIO_PROCESS, static_cast<id_t>(self), c.start);
+            lowered = Platform::LowerCurrentThreadPriority();
+            after = niceOf(self);
+        });
+        worker.join();
+        EXPECT_TRUE(lowered) << "start " << c.start;
+        EXPECT_EQ(after, c.expected) << "start " << c.start;
+        EXPECT_EQ(niceOf(mainThread), mainBefore) << "start " << c.start;
+    }
 }
 
 TEST_F(PlatformTest, OwnVersionIsCompiledIn)

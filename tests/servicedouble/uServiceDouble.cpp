@@ -13,6 +13,7 @@
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -332,7 +333,18 @@ public:
         response.status = reply.status;
         for (const auto &[name, value] : reply.headers)
             response.set_header(name.toStdString(), value.toStdString());
-        response.set_content(reply.body.toStdString(), reply.contentType.toStdString());
+        if (reply.cutAfter < 0) {
+            response.set_content(reply.body.toStdString(), reply.contentType.toStdString());
+            return;
+        }
+        const QByteArray body = reply.body;
+        const size_t sent = size_t(std::min(reply.cutAfter, body.size()));
+        response.set_content_provider(size_t(body.size()), reply.contentType.toStdString(),
+                                      [body, sent](size_t offset, size_t, httplib::DataSink &sink) {
+                                          if (offset < sent)
+                                              sink.write(body.constData() + offset, sent - offset);
+                                          return offset < sent; // then give up: the connection closes short
+                                      });
     }
 
     bool ServeCanned(const httplib::Request &request, httplib::Response &response, const QString &path)

@@ -69,6 +69,10 @@ struct TCannedReply {
     QByteArray body;
     QByteArray contentType = QByteArrayLiteral("application/json");
     QList<QPair<QByteArray, QByteArray>> headers;
+    // 0 or more: the headers announce the whole body, only this many bytes of
+    // it are sent, then the connection closes (a transfer cut short, not an
+    // HTTP error).
+    qsizetype cutAfter = -1;
 };
 
 enum class TTransport {
