@@ -256,6 +256,7 @@ public:
     QList<TRoute> routes;
     QMap<QString, QList<TCannedReply>> once;
     mutable QMap<QString, QByteArray> pictures;
+    TServiceDouble::TResponder responder; // set before serving starts or under the mutex
 
     QString Base() const { return QStringLiteral("%1://127.0.0.1:%2").arg(scheme).arg(port); }
 
@@ -298,7 +299,7 @@ public:
         return bytes;
     }
 
-    void Record(const httplib::Request &request)
+    static TRecordedRequest Recorded(const httplib::Request &request)
     {
         TRecordedRequest recorded;
         recorded.method = FromStd(request.method);
@@ -310,8 +311,21 @@ public:
             recorded.params.append({FromStd(name), FromStd(value)});
         for (const auto &[name, value] : request.headers)
             recorded.headers.append({FromStd(name), FromStd(value)});
-        std::lock_guard lock(mutex);
-        requests.append(recorded);
+        return recorded;
+    }
+
+    bool ServeResponder(const TRecordedRequest &recorded, httplib::Response &response)
+    {
+        TServiceDouble::TResponder answer;
+        {
+            std::lock_guard lock(mutex);
+            answer = responder;
+        }
+        TCannedReply reply;
+        if (!answer || !answer(recorded, reply))
+            return false;
+        Send(response, reply);
+        return true;
     }
 
     static void Send(httplib::Response &response, const TCannedReply &reply)
@@ -505,14 +519,24 @@ public:
 
     void Handle(const httplib::Request &request, httplib::Response &response)
     {
-        Record(request);
         const QString path = FromStd(request.path);
+        if (path == QLatin1String("/double/requests")) {
+            std::lock_guard lock(mutex);
+            response.set_content(std::to_string(requests.size()), "text/plain");
+            return;
+        }
+        const TRecordedRequest recorded = Recorded(request);
+        {
+            std::lock_guard lock(mutex);
+            requests.append(recorded);
+        }
         if (path.startsWith(QLatin1String("http://")) || path.startsWith(QLatin1String("https://"))) {
             // A proxy request (absolute address): answered as a proxy would.
             response.set_content("proxied", "text/plain");
             return;
         }
-        if (ServeCanned(request, response, path) || ServeTrouble(request, response, path)
+        if (ServeCanned(request, response, path) || ServeResponder(recorded, response)
+            || ServeTrouble(request, response, path)
             || ServeRecorded(request, response, path) || ServeTheTVDB(request, response, path)
             || ServePicture(request, response, path))
             return;
@@ -603,6 +627,12 @@ void TServiceDouble::Serve(const QString &path, const QList<QPair<QString, QStri
         }
     }
     d->routes.append({path, params, reply});
+}
+
+void TServiceDouble::SetResponder(TResponder responder)
+{
+    std::lock_guard lock(d->mutex);
+    d->responder = std::move(responder);
 }
 
 void TServiceDouble::ServeOnce(const QString &path, const TCannedReply &reply)

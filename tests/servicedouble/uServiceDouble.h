@@ -34,13 +34,16 @@
 //   /trouble/html.png                  an HTML page served as image/png
 //
 // Every request is recorded (method, path, query, headers) so a test can see
-// what the program sent.
+// what the program sent.  GET <base>/double/requests answers the number of
+// requests recorded so far (itself not counted), for a caller in another
+// process.
 
 #include <QByteArray>
 #include <QList>
 #include <QPair>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace QuorTest {
@@ -103,6 +106,11 @@ public:
     // (values compared without regard to case).  Takes precedence over the
     // recorded replies; a later call for the same path and params replaces it.
     void Serve(const QString &path, const QList<QPair<QString, QString>> &params, const TCannedReply &reply);
+    // Asked for every GET after the canned replies and before the recorded
+    // ones: answers by filling `reply` and returning true.  Runs on the
+    // server's threads; what it reads must not change while it serves.
+    using TResponder = std::function<bool(const TRecordedRequest &request, TCannedReply &reply)>;
+    void SetResponder(TResponder responder);
     // Serves `reply` once, to the next GET of `path`, before anything else.
     // Several calls queue up in order.
     void ServeOnce(const QString &path, const TCannedReply &reply);

@@ -6,8 +6,14 @@
 // music ID editor; with --fake-cd also a fake disc picture, made by the
 // program's own fake CD maker and QuorFakeCD for the first series without a
 // disc picture (before the tabs are taken, so the series list shows it).
+// With --service the web services are the service double at that address: the
+// Download command runs on every list tab first, a picture of the tab is taken
+// when it has ended, and the Update command runs right after it; the double's
+// request counts before and after each command go to stdout and to
+// <prefix>-requests.txt (an Update after a Download should ask for nothing).
 //
 //   QuorScreenshots --out <folder> [--prefix <name>] [--fake-cd <QuorFakeCD>]
+//                   [--service <address of the service double>]
 //
 // The settings are the program's own settings file, so the caller points
 // XDG_CONFIG_HOME at the library's configuration.  Program files (log, local
@@ -38,6 +44,8 @@
 #include <QLinearGradient>
 #include <QMenu>
 #include <QMessageBox>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
@@ -47,6 +55,7 @@
 #include <QToolTip>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -175,6 +184,78 @@ bool ShootFakeCD(TfrmMain &window, const QString &maker, const QString &out, con
     return ok;
 }
 
+// Every web service address at the service double at `base`.
+void UseServiceDouble(const QString &base)
+{
+    FanartURL = base + QStringLiteral("/fanart");
+    TMDBURL = base + QStringLiteral("/tmdb");
+    TMDBImageURL = base + QStringLiteral("/tmdbimage/t/p/w780");
+    AudioDBURL = base + QStringLiteral("/audiodb");
+    MusicBrainzURL = base + QStringLiteral("/musicbrainz");
+    LastFMURL = base + QStringLiteral("/lastfm");
+    LastFMSiteURL = base + QStringLiteral("/lastfmsite");
+    TheTVDBURL = base + QStringLiteral("/thetvdb");
+    YouTubeURL = base + QStringLiteral("/youtube");
+}
+
+// How many requests the service double has had so far; -1 when it does not say.
+int RequestCount(const QString &base)
+{
+    QNetworkAccessManager network;
+    QNetworkReply *reply = network.get(QNetworkRequest(QUrl(base + QStringLiteral("/double/requests"))));
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    bool ok = false;
+    const int count = reply->error() == QNetworkReply::NoError ? reply->readAll().trimmed().toInt(&ok) : -1;
+    delete reply;
+    return ok ? count : -1;
+}
+
+// Download on every visible list tab through the window's command, a picture
+// of the tab once it has ended (the pane showing the pictures just fetched),
+// then Update, with the double's request counts around both.
+bool ShootDownloads(TfrmMain &window, const QString &base, const std::function<QString(const QString &)> &picture,
+                    const QString &report)
+{
+    QFile file(report);
+    bool ok = file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text);
+    const auto tell = [&file](const QString &line) {
+        std::printf("%s\n", qPrintable(line));
+        file.write(line.toUtf8() + '\n');
+    };
+    for (int tab = 0; tab < cMediaTreeCount; ++tab) {
+        if (!window.Pages->isTabVisible(tab))
+            continue;
+        window.SetActiveTab(tab);
+        window.Tree(TListTree(tab))->setCurrentIndex(window.Tree(TListTree(tab))->model()->index(0, 0));
+        settle();
+        const QString name = window.Pages->tabText(tab);
+        const int before = RequestCount(base);
+        window.actDownload->trigger(); // returns when the job has ended
+        const int afterDownload = RequestCount(base);
+        const QString downloaded = window.Panels()->PanelText(2);
+        settle();
+        for (int wait = 0; wait < 25 && !window.PicturePane->AllShown(); ++wait)
+            settle();
+        ok = save(&window, picture(QStringLiteral("download-%1-%2").arg(tab).arg(fileName(name)))) && ok;
+        window.actUpdate->trigger();
+        const int afterUpdate = RequestCount(base);
+        tell(QStringLiteral("%1: Download %2 requests (%3 -> %4), %5; Update right after: %6 requests (%4 -> %7), %8")
+                 .arg(name)
+                 .arg(afterDownload - before)
+                 .arg(before)
+                 .arg(afterDownload)
+                 .arg(downloaded)
+                 .arg(afterUpdate - afterDownload)
+                 .arg(afterUpdate)
+                 .arg(window.Panels()->PanelText(1)));
+        ok = before >= 0 && afterUpdate >= 0 && ok;
+    }
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -185,6 +266,9 @@ int main(int argc, char **argv)
     parser.addOption({QStringLiteral("prefix"), QStringLiteral("Prefix of the picture names."), QStringLiteral("prefix")});
     parser.addOption({QStringLiteral("fake-cd"), QStringLiteral("QuorFakeCD, to make and show a fake disc picture."),
                       QStringLiteral("program")});
+    parser.addOption({QStringLiteral("service"),
+                      QStringLiteral("Address of a running service double: Download and Update on every list first."),
+                      QStringLiteral("address")});
     parser.addHelpOption();
     parser.process(application);
     const QString out = parser.value(QStringLiteral("out"));
@@ -195,6 +279,9 @@ int main(int argc, char **argv)
     QDir().mkpath(out + QStringLiteral("/bin"));
     Platform::SetExecutablePathForTesting(out + QStringLiteral("/bin/QuorTools"));
     LoadSettings();
+    const QString service = parser.value(QStringLiteral("service"));
+    if (!service.isEmpty())
+        UseServiceDouble(service);
     StartLog();
     LogSettingsProblems();
     StartQuorDB();
@@ -223,6 +310,8 @@ int main(int argc, char **argv)
         }
         if (parser.isSet(QStringLiteral("fake-cd")))
             ok = ShootFakeCD(window, parser.value(QStringLiteral("fake-cd")), out, prefix) && ok;
+        if (!service.isEmpty())
+            ok = ShootDownloads(window, service, picture, QStringLiteral("%1/%2-requests.txt").arg(out, prefix)) && ok;
         for (int tab = 0; tab < window.Pages->count(); ++tab) {
             if (!window.Pages->isTabVisible(tab))
                 continue;
