@@ -6,6 +6,7 @@
 #include "app/uTrayHint.h"
 #include "common/uConst.h"
 #include "common/uLogging.h"
+#include "common/uPicturePaths.h"
 #include "common/uTools.h"
 #include "config/uSettings.h"
 #include "library/uDB.h"
@@ -21,7 +22,6 @@
 #include "store/uVideos.h"
 #include "videos/uYouTube.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 #include <exception>
@@ -127,12 +127,19 @@ QString FieldOf(const TSnapshot::TLine &line, int field)
     return field < line.fields.size() ? line.fields[field].trimmed() : QString();
 }
 
-// "OK" when the picture exists (after a check that deletes a broken one), "-"
-// when not, empty when its folder is not configured.
-QString PictureState(const QString &folder, const QString &file, const QString &corrupted)
+// The state of the item's picture of one kind: "OK" when it exists (after a
+// check that deletes a broken one), "-" when not, empty when its folder is not
+// configured.  Folder and name come from the picture path helpers, as the
+// readers' states do, so a masked folder ("%COMP") and the file key are the
+// same here as in the lists.
+QString PictureState(TGetDB mediaKind, QLatin1String artKind, const TDBData &item, const QString &corrupted)
 {
-    if (folder.isEmpty())
+    const TPictureKind *kind = FindPictureKind(mediaKind, artKind);
+    if (!kind || PictureFolderNow(*kind, TPictureSwitch::Ignored).isEmpty())
         return QString();
+    const QString file = PicturePath(*kind, item, TPictureSwitch::Ignored);
+    if (file.isEmpty())
+        return cStateMissing;
     if (QFileInfo::exists(file) && !CheckPicture(file, {.deleteIfBad = true}))
         WriteLog(4, corrupted);
     return QFileInfo::exists(file) ? cStateOK : cStateMissing;
@@ -463,10 +470,7 @@ void TMonitor::ProcessNewItem(TGetDB kind, const QString &label, const QString &
     case gdbMoviesCollections: {
         item.ID = QStringLiteral("-");
         item.Name = line.Value();
-        const QString poster =
-            IncludeTrailingPathDelimiter(MoviesCollectionsPFolder) + SafeFileName(item.Name, TSafeMode::FileName)
-            + QStringLiteral("L.jpg");
-        item.HFC = PictureState(MoviesCollectionsPFolder, poster,
+        item.HFC = PictureState(gdbMoviesCollections, QLatin1String("Poster"), item,
                                 QStringLiteral("  Corrupted poster for ") + item.ID + QLatin1Char(' ') + item.Name
                                     + QStringLiteral(" found."));
         item.Add = GetTMDBID(item.Name, QString());
@@ -484,11 +488,7 @@ void TMonitor::ProcessNewItem(TGetDB kind, const QString &label, const QString &
         item.Year = FieldOf(line, 1);
         item.Add = FieldOf(line, 2) + QLatin1Char('|') + FieldOf(line, 3);
         item.HFA = FieldOf(line, 4);
-        const QString cover = IncludeTrailingPathDelimiter(ThumbsFolder)
-                              + QDir::toNativeSeparators(QStringLiteral("Music/Albums/"))
-                              + SafeFileName(FieldOf(line, 2) + QLatin1Char('-') + FieldOf(line, 3), TSafeMode::FileName)
-                              + QStringLiteral("L.jpg");
-        item.HAC = PictureState(ThumbsFolder, cover,
+        item.HAC = PictureState(gdbMusicAlbums, QLatin1String("AlbumCover"), item,
                                 QStringLiteral("  Corrupted cover for ") + item.Name + QStringLiteral(" found."));
         break;
     }

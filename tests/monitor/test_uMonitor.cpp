@@ -18,6 +18,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTimer>
 
 using namespace QuorTest;
@@ -251,6 +252,29 @@ TEST_F(MonitorTest, ANewCollectionIsFoundByItsName)
     EXPECT_EQ(added.Name, QStringLiteral("The Godfather Collection"));
     EXPECT_EQ(added.HFC, cStateMissing);
     EXPECT_EQ(Count(QStringLiteral("Movie (Collections) Alien")), 0);
+}
+
+TEST_F(MonitorTest, ANewCollectionsPosterInAMaskedFolderReadsAsTheListsReadIt)
+{
+    // The poster folder setting holds a mask; the picture is in the folder
+    // the mask stands for now, where the lists and the download job find it.
+    MoviesCollections = true;
+    MoviesCollectionsPFolder = Path(QStringLiteral("Posters/%COMP"));
+    const QString folder = Dir(QStringLiteral("Posters/") + Platform::ComputerName());
+    QImage poster(40, 60, QImage::Format_RGB32);
+    poster.fill(Qt::darkRed);
+    ASSERT_TRUE(poster.save(folder + QStringLiteral("/The Godfather CollectionL.jpg"), "JPG"));
+    monitor.StartMonitoring();
+
+    TMPMovie movie;
+    movie.imdb = QStringLiteral("tt0068646");
+    movie.title = QStringLiteral("The Godfather");
+    movie.collections = {QStringLiteral("The Godfather Collection")};
+    movies->AddMovie(movie);
+    Tick(); // the movie first
+    Tick(); // then its collection
+    ASSERT_EQ(host.MediaList(gdbMoviesCollections).Count(), 1);
+    EXPECT_EQ(host.MediaList(gdbMoviesCollections).Item(0).HFC, cStateOK);
 }
 
 TEST_F(MonitorTest, ALibraryEmptyOrMissingAtTheStartHasItsFirstItemsFound)
