@@ -34,6 +34,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <sys/resource.h>
 #include <time.h>
 
 #include <algorithm>
@@ -97,6 +98,36 @@ void writeSource(const QString &path, int seed, bool transparent)
     image.save(path, "PNG");
 }
 
+// What one key press cost the calling thread: wall and processor time, the
+// times it was preempted (involuntary switches) or gave up the processor to
+// wait (voluntary ones), and its page faults.
+struct TKeyCost {
+    double wallMs = 0;
+    double cpuMs = 0;
+    long switches = 0;
+    long waits = 0;
+    long faults = 0;
+    long diskFaults = 0;
+
+    static TKeyCost Now()
+    {
+        rusage usage{};
+        getrusage(RUSAGE_THREAD, &usage);
+        return {0, threadCpuMs(), usage.ru_nivcsw, usage.ru_nvcsw, usage.ru_minflt + usage.ru_majflt, usage.ru_majflt};
+    }
+    TKeyCost operator-(const TKeyCost &earlier) const
+    {
+        return {0, cpuMs - earlier.cpuMs, switches - earlier.switches, waits - earlier.waits, faults - earlier.faults, diskFaults - earlier.diskFaults};
+    }
+    void KeepWorse(TKeyCost cost, double wall)
+    {
+        if (wall > wallMs) {
+            *this = cost;
+            wallMs = wall;
+        }
+    }
+};
+
 // The main thread's longest stall: a timer due every millisecond, and the
 // longest time between two of its ticks.
 class THeartbeat : public QObject
@@ -107,16 +138,24 @@ public:
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(1);
         connect(&m_timer, &QTimer::timeout, this, [this] {
-            longest = std::max(longest, msSince(m_last));
+            const double gap = msSince(m_last);
+            if (gap > longest) {
+                longest = gap;
+                longestEnded = msSince(m_started);
+            }
             m_last.start();
         });
+        m_started.start();
         m_last.start();
         m_timer.start();
     }
+    double Now() const { return msSince(m_started); }
     double longest = 0;
+    double longestEnded = 0; // when the longest stall ended, ms after the start
 
 private:
     QTimer m_timer;
+    QElapsedTimer m_started;
     QElapsedTimer m_last;
 };
 
@@ -221,19 +260,26 @@ int main(int argc, char **argv)
         // fast as the window takes them; then the wait for the last item's
         // pictures.
         QElapsedTimer lastPress;
+        double keysEnded = 0;
+        double heldStallEnded = 0;
+        TKeyCost worstKey;
         {
             THeartbeat heartbeat;
             const double cpu = threadCpuMs();
             for (int step = 0; step < heldSteps; ++step) {
                 lastPress.start();
+                const TKeyCost before = TKeyCost::Now();
                 QTest::keyClick(view, Qt::Key_Down);
                 QCoreApplication::processEvents();
+                worstKey.KeepWorse(TKeyCost::Now() - before, msSince(lastPress));
             }
+            keysEnded = heartbeat.Now();
             if (!waitShown(pane))
                 std::fprintf(stderr, "round %d: the last item's pictures did not come\n", round);
             if (side == 0)
                 lastPictures[side].Add(msSince(lastPress));
             heldStall[side].Add(heartbeat.longest);
+            heldStallEnded = heartbeat.longestEnded;
             heldCpu[side].Add((threadCpuMs() - cpu) * 1000 / heldSteps);
         }
 
@@ -249,10 +295,14 @@ int main(int argc, char **argv)
         }
         if (side == 0)
             decodes += pane.Loader()->DecodeCount() - decodesBefore;
-        std::fprintf(stderr, "round %d (%s): held stall %.1f ms, last pictures %.1f ms, slow stall %.1f ms, cpu/key %.0f us\n",
+        std::fprintf(stderr,
+                     "round %d (%s): held stall %.1f ms (ended at %.0f ms; keys ended at %.0f ms), last pictures %.1f ms, slow stall %.1f ms, cpu/key %.0f us\n",
                      round, side == 0 ? "A" : "B", heldStall[side].values.back(),
+                     heldStallEnded, keysEnded,
                      side == 0 ? lastPictures[0].values.back() : 0.0, slowStall[side].values.back(),
                      heldCpu[side].values.back());
+        std::fprintf(stderr, "  slowest key: %.1f ms, %.1f ms of it on the processor, %ld involuntary switches, %ld waits, %ld page faults (%ld from disk)\n",
+                     worstKey.wallMs, worstKey.cpuMs, worstKey.switches, worstKey.waits, worstKey.faults, worstKey.diskFaults);
     }
 
     std::printf("%d rounds per side; A: the pane shown, B: the pane hidden (floor); ms, median (min .. max)\n", rounds);
