@@ -36,6 +36,7 @@
 
 #include <sys/resource.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -49,6 +50,21 @@ double threadCpuMs()
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// Time the host of this virtual machine took its processors away (the "steal"
+// column of /proc/stat), in ms; -1 where the kernel does not say.  Counted in
+// whole clock ticks over every processor, so it shows a busy host rather
+// than which stall it caused.
+double stealMs()
+{
+    QFile stat(QStringLiteral("/proc/stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = stat.readLine().simplified().split(' ');
+    if (fields.size() < 9 || fields.at(0) != "cpu")
+        return -1;
+    return fields.at(8).toDouble() * 1000.0 / double(sysconf(_SC_CLK_TCK));
 }
 
 double msSince(const QElapsedTimer &timer)
@@ -108,16 +124,21 @@ struct TKeyCost {
     long waits = 0;
     long faults = 0;
     long diskFaults = 0;
+    double startedS = 0; // CLOCK_MONOTONIC, to find the key in a profiler's record
 
     static TKeyCost Now()
     {
         rusage usage{};
         getrusage(RUSAGE_THREAD, &usage);
-        return {0, threadCpuMs(), usage.ru_nivcsw, usage.ru_nvcsw, usage.ru_minflt + usage.ru_majflt, usage.ru_majflt};
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        return {0, threadCpuMs(), usage.ru_nivcsw, usage.ru_nvcsw, usage.ru_minflt + usage.ru_majflt, usage.ru_majflt,
+                double(now.tv_sec) + now.tv_nsec / 1e9};
     }
     TKeyCost operator-(const TKeyCost &earlier) const
     {
-        return {0, cpuMs - earlier.cpuMs, switches - earlier.switches, waits - earlier.waits, faults - earlier.faults, diskFaults - earlier.diskFaults};
+        return {0, cpuMs - earlier.cpuMs, switches - earlier.switches, waits - earlier.waits, faults - earlier.faults, diskFaults - earlier.diskFaults,
+                earlier.startedS};
     }
     void KeepWorse(TKeyCost cost, double wall)
     {
@@ -263,7 +284,9 @@ int main(int argc, char **argv)
         double keysEnded = 0;
         double heldStallEnded = 0;
         TKeyCost worstKey;
+        double heldSteal = 0;
         {
+            const double stealBefore = stealMs();
             THeartbeat heartbeat;
             const double cpu = threadCpuMs();
             for (int step = 0; step < heldSteps; ++step) {
@@ -274,6 +297,7 @@ int main(int argc, char **argv)
                 worstKey.KeepWorse(TKeyCost::Now() - before, msSince(lastPress));
             }
             keysEnded = heartbeat.Now();
+            heldSteal = stealMs() - stealBefore;
             if (!waitShown(pane))
                 std::fprintf(stderr, "round %d: the last item's pictures did not come\n", round);
             if (side == 0)
@@ -296,13 +320,13 @@ int main(int argc, char **argv)
         if (side == 0)
             decodes += pane.Loader()->DecodeCount() - decodesBefore;
         std::fprintf(stderr,
-                     "round %d (%s): held stall %.1f ms (ended at %.0f ms; keys ended at %.0f ms), last pictures %.1f ms, slow stall %.1f ms, cpu/key %.0f us\n",
+                     "round %d (%s): held stall %.1f ms (ended at %.0f ms; keys ended at %.0f ms; %.0f ms stolen by the host meanwhile), last pictures %.1f ms, slow stall %.1f ms, cpu/key %.0f us\n",
                      round, side == 0 ? "A" : "B", heldStall[side].values.back(),
-                     heldStallEnded, keysEnded,
+                     heldStallEnded, keysEnded, heldSteal,
                      side == 0 ? lastPictures[0].values.back() : 0.0, slowStall[side].values.back(),
                      heldCpu[side].values.back());
-        std::fprintf(stderr, "  slowest key: %.1f ms, %.1f ms of it on the processor, %ld involuntary switches, %ld waits, %ld page faults (%ld from disk)\n",
-                     worstKey.wallMs, worstKey.cpuMs, worstKey.switches, worstKey.waits, worstKey.faults, worstKey.diskFaults);
+        std::fprintf(stderr, "  slowest key: %.1f ms, %.1f ms of it on the processor, %ld involuntary switches, %ld waits, %ld page faults (%ld from disk), pressed at %.6f s (monotonic)\n",
+                     worstKey.wallMs, worstKey.cpuMs, worstKey.switches, worstKey.waits, worstKey.faults, worstKey.diskFaults, worstKey.startedS);
     }
 
     std::printf("%d rounds per side; A: the pane shown, B: the pane hidden (floor); ms, median (min .. max)\n", rounds);
