@@ -99,6 +99,7 @@ TProgramRun Run(const std::function<void(QProcess &)> &prepare, TStopRule stopRu
         QProcess *left = process.release();
         QObject::disconnect(left, nullptr, nullptr, nullptr);
         QObject::connect(left, &QProcess::finished, left, &QObject::deleteLater);
+        run.left = left;
         return run;
     }
     if (!started || process->error() == QProcess::FailedToStart) {

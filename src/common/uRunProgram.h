@@ -2,6 +2,8 @@
 // Running an external program (the fake disc maker, the video downloader)
 // and waiting for it while the window stays alive.
 
+#include <QPointer>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +28,10 @@ struct TProgramRun {
     // output, trimmed; for the log when it failed.
     QString errorOutput;
     qint64 elapsedMs = 0;
+    // Abandoned: the program left running, until it ends (its process object
+    // then goes, and this pointer becomes null).  A caller can tell from it
+    // whether the program still writes its files.
+    QPointer<QProcess> left;
 };
 
 // Starts `program` (a path) with `parameters` (a Windows-style parameter

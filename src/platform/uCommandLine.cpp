@@ -101,4 +101,40 @@ QString EscapeForCmd(const QString &line)
     return result;
 }
 
+bool IsBatchProgram(const QString &program)
+{
+    const QString suffix = QFileInfo(program).suffix();
+    return suffix.compare(QLatin1String("cmd"), Qt::CaseInsensitive) == 0
+           || suffix.compare(QLatin1String("bat"), Qt::CaseInsensitive) == 0;
+}
+
+bool HoldsCmdSpecial(const QString &text)
+{
+    static const QString special = QStringLiteral("()%!^\"<>&|");
+    for (const QChar c : text)
+        if (special.contains(c) || c.isSpace() || c.category() == QChar::Other_Control)
+            return true;
+    return false;
+}
+
+QString BatchCommandLine(const QString &program, const QStringList &arguments)
+{
+    const auto quoted = [](const QString &argument) {
+        // Backslashes before the closing quote are doubled, so the program
+        // the batch file starts does not read them as escaping the quote.
+        qsizetype trailing = 0;
+        while (trailing < argument.size() && argument.at(argument.size() - 1 - trailing) == QLatin1Char('\\'))
+            ++trailing;
+        return QLatin1Char('"') + argument + QString(trailing, QLatin1Char('\\')) + QLatin1Char('"');
+    };
+    QString line = quoted(QDir::toNativeSeparators(program));
+    for (const QString &argument : arguments) {
+        if (argument.contains(QLatin1Char('"')) || argument.contains(QLatin1Char('\r'))
+            || argument.contains(QLatin1Char('\n')))
+            return QString();
+        line += QLatin1Char(' ') + quoted(argument);
+    }
+    return EscapeForCmd(line);
+}
+
 } // namespace Platform

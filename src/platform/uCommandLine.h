@@ -38,6 +38,25 @@ QString FindProgram(const QString &program);
 // become blanks.
 QString EscapeForCmd(const QString &line);
 
+// Whether `program` is a batch file (".cmd" or ".bat", letter case ignored).
+// Windows runs a batch file through cmd.exe, which reads its arguments as
+// commands once more when the batch file hands them on (%*), so text from
+// outside must not reach a batch program unquoted.
+bool IsBatchProgram(const QString &program);
+
+// Whether `text` holds a character cmd.exe treats specially ( ) % ! ^ " < > &
+// | or a blank or control character: such a text cannot be handed to a batch
+// program without quotes, and so not as a bare argument that the batch file
+// passes on.
+bool HoldsCmdSpecial(const QString &text);
+
+// The parameter line for "cmd.exe /d /v:off /c" that runs the batch file
+// `program` with `arguments`: the program and every argument in double
+// quotes, so the batch file gets each as one quoted argument, and the whole
+// line escaped (EscapeForCmd).  Empty when an argument holds a double quote or
+// a line break, which no quoting carries safely through cmd.exe.
+QString BatchCommandLine(const QString &program, const QStringList &arguments);
+
 // Sets up `process` to start `program` (a full path) with a whole parameter
 // line, for programs whose parameter line is kept as the user wrote it and
 // shown so in the log (the fake disc maker), hidden and without a shell:
@@ -52,6 +71,8 @@ void SetCommandLine(QProcess &process, const QString &program, const QString &pa
 // passed as the one argument it is, hidden (no console window on Windows) and
 // without a shell.  For programs whose arguments are built one by one (the
 // video downloader: split first, placeholders replaced inside each argument).
+// On Windows a batch program runs through cmd.exe with BatchCommandLine; when
+// that is empty the process is left without a program, so its start fails.
 void SetArguments(QProcess &process, const QString &program, const QStringList &arguments);
 
 } // namespace Platform

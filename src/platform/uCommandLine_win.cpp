@@ -55,8 +55,17 @@ void SetCommandLine(QProcess &process, const QString &program, const QString &pa
 
 void SetArguments(QProcess &process, const QString &program, const QStringList &arguments)
 {
-    process.setProgram(QDir::toNativeSeparators(program));
-    process.setArguments(arguments);
+    if (IsBatchProgram(program)) {
+        // Started directly, a batch file would get the arguments through
+        // cmd.exe unescaped: "&" in an address would start a command.
+        const QString line = BatchCommandLine(program, arguments);
+        process.setProgram(line.isEmpty() ? QString() : CommandInterpreter());
+        process.setArguments({});
+        process.setNativeArguments(QStringLiteral("/d /v:off /c ") + line);
+    } else {
+        process.setProgram(QDir::toNativeSeparators(program));
+        process.setArguments(arguments);
+    }
     HideWindow(process);
 }
 

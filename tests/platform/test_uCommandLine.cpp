@@ -56,6 +56,39 @@ TEST(CommandLineTest, EscapesEveryCharacterCmdReads)
         EXPECT_EQ(Platform::EscapeForCmd(QString::fromUtf8(c.line)), QString::fromUtf8(c.escaped)) << c.line;
 }
 
+TEST(BatchCommandLine, EveryArgumentIsQuotedAndTheWholeLineEscaped)
+{
+    struct Case {
+        const char *situation;
+        QStringList arguments;
+        const char *line; // empty: refused
+    };
+    const QList<Case> cases = {
+        {"an address with cmd's characters stays inside its quotes",
+         {QStringLiteral("https://x.org/watch?v=a&calc"), QStringLiteral("-o"), QStringLiteral("D:\\V\\A & B (%x%)!.avi")},
+         R"(^"C:\t\yt.cmd^" ^"https://x.org/watch?v=a^&calc^" ^"-o^" ^"D:\V\A ^& B ^(^%x^%^)^!.avi^")"},
+        {"backslashes before the closing quote are doubled", {QStringLiteral("D:\\V\\")}, R"(^"C:\t\yt.cmd^" ^"D:\V\\^")"},
+        {"an empty argument stays one", {QString()}, R"(^"C:\t\yt.cmd^" ^"^")"},
+        {"a double quote cannot be carried", {QStringLiteral("a\"b")}, ""},
+        {"nor a line break", {QStringLiteral("a\nb")}, ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Platform::BatchCommandLine(QStringLiteral("C:\\t\\yt.cmd"), c.arguments), QString::fromUtf8(c.line))
+            << c.situation;
+}
+
+TEST(BatchCommandLine, BatchProgramsAndCmdsCharactersAreRecognised)
+{
+    for (const char *program : {"C:/t/yt-dlp.cmd", "C:/t/YT.BAT", "/t/x.Cmd"})
+        EXPECT_TRUE(Platform::IsBatchProgram(QString::fromUtf8(program))) << program;
+    for (const char *program : {"C:/t/yt-dlp.exe", "/t/yt-dlp", "/t.cmd/yt-dlp", "/t/yt-dlp.cmd.exe"})
+        EXPECT_FALSE(Platform::IsBatchProgram(QString::fromUtf8(program))) << program;
+    for (const char *text : {"a&b", "a|b", "a^b", "a%b", "a!b", "a(b", "a)b", "a<b", "a>b", "a\"b", "a b", "a\tb"})
+        EXPECT_TRUE(Platform::HoldsCmdSpecial(QString::fromUtf8(text))) << text;
+    for (const char *text : {"dQw4w9WgXcQ", "https://www.youtube.com/watch?v=yKNxeF4KMsY", "-_.~:/?=#"})
+        EXPECT_FALSE(Platform::HoldsCmdSpecial(QString::fromUtf8(text))) << text;
+}
+
 class FindProgramTest : public TIsolatedTest
 {
 };
