@@ -39,13 +39,22 @@ using TCandidateList = QList<TVideoCandidate>;
 // The parsers.  Each writes its "  A: " (taken) and "  S: " (skipped) detail
 // lines.  -1 for a blank reply, else the number of entries taken.
 //
+// The list parsers run their pattern over each entry of the reply's array
+// ("track", "artist", "mvids") on its own, so no match takes values from two
+// entries, and within bounds far above anything real (an entry has about a
+// kilobyte; one reply's search takes milliseconds): a reply longer than
+// cMaxReplyLength is not searched, a longer entry is left out, a search that
+// has run out of time ends with what it found; each writes one error line.
+inline constexpr qsizetype cMaxVideoEntryLength = 4096;
+inline constexpr qint64 cVideoSearchBudgetMs = 500;
+//
 // Top tracks below YoutubePlayCount plays or YoutubeListeners listeners are
 // skipped.  Clears `list` first.
 int ParseTopTracks(TCandidateList &list, const QString &reply);
 // Artists whose match is at least YoutubeSimilarPerc percent.  Adds to `list`,
 // which stays sorted (letter case ignored) and without duplicates.
 int ParseSimilarArtists(TCandidateList &list, const QString &reply);
-// Clears `list` first.
+// An entry without a video (null) is skipped.  Clears `list` first.
 int ParseAudioDBVideos(TCandidateList &list, const QString &reply);
 // The artist's name in a TheAudioDB artist reply, or empty.
 QString ParseAudioDBArtist(const QString &reply);
@@ -58,8 +67,9 @@ struct TVideoTarget {
     // Full path; may hold "%(ext)s", the downloader's placeholder for the
     // extension it chooses.
     QString target;
-    // The file present for the target (any extension where the target has
-    // the placeholder), full path; empty when there is none.
+    // The file present for the target (where the target has the
+    // placeholder: any single extension but those of partial downloads and
+    // of the downloader's side files), full path; empty when there is none.
     QString present;
     // The file name without folder and extension: the video store's key.
     QString videoName;
@@ -74,20 +84,36 @@ enum class TDownloaderRun {
     SelfUpdate, // let the downloader update itself ("-U"); counts nothing
 };
 
+// How one run of the downloader ended, for the job's bookkeeping.
+enum class TDownloadResult {
+    Downloaded,  // a video arrived (also when it was then deleted as too small)
+    Failed,      // the video failed: the downloader ended with an error or
+                 // without the file, or its reference was refused; counts one
+                 // failed attempt for the video
+    NotRun,      // nothing was tried for this video: Stop ended the wait, the
+                 // target lies outside the video folder, or a downloader left
+                 // running by an earlier Stop still writes the same target;
+                 // no attempt is counted
+    Unavailable, // the downloader cannot run at all (settings empty, program
+                 // not found or not startable): no run will do better, the
+                 // job ends its walk; no attempt is counted
+};
+
 // Runs the downloader once and waits for it while events run.  `videoRef` is
 // a video address (TheAudioDB) or a YouTube video id (Last.fm); it reaches the
 // downloader as exactly one argument and only when it is an http or https
 // address or a bare id of letters, digits, "-" and "_" (an id starting with
-// "-" is passed in its address form, so it cannot be read as an option).
+// "-" is passed in its address form, so it cannot be read as an option); for
+// a batch program (".cmd", ".bat") a reference holding a character cmd.exe
+// treats specially is refused too.
 // The YoutubeParameter line is split into arguments before "%fn%" is replaced
 // by the target.  The wait ends when the downloader ends, the application
 // closes, or (during a job) Stop clears ProcessRun; the downloader is then
-// left running and the run counts as failed.
-// True when a video was downloaded, also when it was then deleted as too
-// small (YoutubeSmallDelete).  Every failure but empty settings counts one
-// missing video.
-bool RunDownloader(TGetDB mediaKind, const QString &videoRef, const QString &artist, const QString &track,
-                   TDownloaderRun run);
+// left running, and until it ends no other run starts for its target.
+// Every failure but empty settings and a target still being written counts
+// one missing video.  The self-update never reports Downloaded.
+TDownloadResult RunDownloader(TGetDB mediaKind, const QString &videoRef, const QString &artist, const QString &track,
+                              TDownloaderRun run);
 
 // Fetches the cover picture at `address` into `coverPath` through the job's
 // client.  Nothing is written unless a usable picture arrived, so a failed

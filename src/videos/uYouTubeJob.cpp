@@ -119,7 +119,8 @@ private:
     // Whether `video` is the one stored for the name ([SDU]); another one is
     // logged to be downloaded again.
     bool StoredAlready(const TCandidate &candidate, const QString &video);
-    // Runs the downloader; a failure counts one more attempt for the video.
+    // Runs the downloader; a failed video counts one more attempt.  True when
+    // the video was downloaded.
     bool Download(const TDBData &artist, const TCandidate &candidate, const QString &video, int attempts);
     void Cover(const TCandidate &candidate, const QString &videoFile, const QString &address);
     void Downloaded(const TCandidate &candidate, const QString &tag, int provider, const QString &video);
@@ -130,6 +131,8 @@ private:
     TStatusBar &m_statusBar;
     const int m_method;
     TWebClient &m_client;
+    // Set when the downloader cannot run at all: the walk ends.
+    bool m_noDownloader = false;
 };
 
 bool TVideoJob::AddSimilarArtists()
@@ -201,7 +204,7 @@ void TVideoJob::Walk()
         if (!Single())
             SetTaskbarProgress(quint64(row), quint64(count));
         ProcessMessages();
-        if (!ProcessRun)
+        if (!ProcessRun || m_noDownloader)
             break;
         const TDBData artist = m_list.Item(row);
         const bool theFocused = Single() && row == start;
@@ -224,7 +227,8 @@ void TVideoJob::ProcessArtist(const TDBData &artist)
 {
     if (YoutubeADB)
         AudioDBStep(artist);
-    if (YoutubeTopTracks)
+    // After Stop nothing more is asked for this artist.
+    if (YoutubeTopTracks && ProcessRun && !m_noDownloader)
         LastFMStep(artist);
 }
 
@@ -364,7 +368,7 @@ TNext TVideoJob::AudioDBCandidate(const TDBData &artist, const TCandidate &candi
         if (!file.isEmpty())
             Cover(candidate, file, thumbnail);
     }
-    return TNext::Candidate;
+    return m_noDownloader ? TNext::Artist : TNext::Candidate;
 }
 
 TNext TVideoJob::LastFMCandidate(const TDBData &artist, const TCandidate &candidate, const QString &page)
@@ -391,6 +395,8 @@ TNext TVideoJob::LastFMCandidate(const TDBData &artist, const TCandidate &candid
         FetchReply(m_client, page);
         if (!m_client.Body().isEmpty())
             video = ParseYouTubeID(m_client.Text());
+    } catch (const TWebStopped &) {
+        // Stop: the job ends quietly.
     } catch (const TWebError &) {
         WriteLog(3, QStringLiteral("- HTTP Exception for ") + artist.ID + QLatin1Char(' ') + artist.Name
                         + QStringLiteral(" [") + StatusTextForLog(m_client) + QLatin1Char(']'));
@@ -406,7 +412,7 @@ TNext TVideoJob::LastFMCandidate(const TDBData &artist, const TCandidate &candid
         return TNext::Candidate;
     if (Download(artist, candidate, video, attempts))
         Downloaded(candidate, QStringLiteral("LFM"), pvLastFM, video);
-    return TNext::Candidate;
+    return m_noDownloader ? TNext::Artist : TNext::Candidate;
 }
 
 bool TVideoJob::Exhausted(const TCandidate &candidate, const QString &video, int attempts)
@@ -434,9 +440,18 @@ bool TVideoJob::Download(const TDBData &artist, const TCandidate &candidate, con
 {
     Status(QStringLiteral("Download Youtube [%1/%2] ").arg(candidate.position).arg(candidate.count) + candidate.track
            + QStringLiteral(" by ") + artist.Name);
-    if (RunDownloader(gdbMusic, video, candidate.artist, candidate.track, TDownloaderRun::Video))
+    switch (RunDownloader(gdbMusic, video, candidate.artist, candidate.track, TDownloaderRun::Video)) {
+    case TDownloadResult::Downloaded:
         return true;
-    SetAttempt(candidate.target.videoName, video, attempts + 1);
+    case TDownloadResult::Failed:
+        SetAttempt(candidate.target.videoName, video, attempts + 1);
+        return false;
+    case TDownloadResult::Unavailable:
+        m_noDownloader = true;
+        return false;
+    case TDownloadResult::NotRun:
+        return false;
+    }
     return false;
 }
 
@@ -459,6 +474,9 @@ void TVideoJob::Downloaded(const TCandidate &candidate, const QString &tag, int 
 
 void TVideoJob::HTTPException(const TDBData &artist, const TWebError &error)
 {
+    // A request refused or ended by Stop is no error; the job ends quietly.
+    if (dynamic_cast<const TWebStopped *>(&error))
+        return;
     const QString subject = QStringLiteral("- HTTP Exception for ") + artist.ID + QLatin1Char(' ') + artist.Name;
     WriteLog(3, subject + QLatin1Char(' ') + TWebError::ClassName() + QLatin1Char(' ') + error.Message()
                     + QStringLiteral(" [") + StatusTextForLog(m_client) + QLatin1Char(']'));

@@ -334,6 +334,7 @@ TEST_F(JobTest, AFailedRequestIsLoggedAndTheJobGoesOn)
 TEST_F(JobTest, StopEndsTheJobWithItsClosingLine)
 {
     YoutubeADB = true;
+    YoutubeTopTracks = true;
     AddArtist(cColdplay, cColdplayID);
     AddArtist(cU2, cU2ID);
     Standin("QUOR_STANDIN_SLEEP_MS", "1500");
@@ -347,11 +348,58 @@ TEST_F(JobTest, StopEndsTheJobWithItsClosingLine)
     EXPECT_TRUE(RunJob(0));
     EXPECT_EQ(Runs().size(), 1); // the first video's download was under way
     EXPECT_EQ(server.RequestsTo(QStringLiteral("/audiodb/api/v1/json/871906/artist-mb.php")).size(), 1); // U2 not reached
-    EXPECT_EQ(GetAttempt(QStringLiteral("Coldplay - Yellow"), cYellow, 0), 1);
+    EXPECT_TRUE(server.RequestsTo(cLastFMPath).isEmpty());
+    // The video was not tried to its end: no failed attempt.
+    EXPECT_EQ(GetAttempt(QStringLiteral("Coldplay - Yellow"), cYellow, -1), -1);
+    // Stop is no error.
+    EXPECT_EQ(LogLinesOfType('E'), QStringList());
     EXPECT_EQ(LogTexts().last(), QStringLiteral("Download complete. Missing: 1 Download: 0"));
     EXPECT_FALSE(ProcessBusy);
     // The downloader was left to finish (and not to write into a removed folder).
     EXPECT_TRUE(QTest::qWaitFor([this] { return QFile::exists(Yellow()); }, 15000));
+}
+
+TEST_F(JobTest, ADownloaderThatCannotRunCostsNoAttemptAndEndsTheWalk)
+{
+    YoutubeADB = true;
+    YouTubeMaxAttempts = 1;
+    AddArtist(cColdplay, cColdplayID);
+    AddArtist(cU2, cU2ID);
+    const QString missing = Path(QStringLiteral("tools/yt-dlp"));
+    const QString notAProgram = Path(QStringLiteral("tools/not-a-program"));
+    WriteFile(notAProgram, "just text, and not executable");
+    struct Case {
+        const char *situation;
+        QString program;
+        QString line; // the one line of the failure
+    };
+    const QList<Case> cases = {
+        {"no such program", missing, QStringLiteral("  Youtube: ") + missing + QStringLiteral(" not found.")},
+        {"a file that cannot run", notAProgram, QStringLiteral("  Youtube: Execution failed: ")},
+        {"no parameters", StandinDownloader(), QStringLiteral("  Youtube: Path, Program, Parameter is empty [")},
+    };
+    for (const Case &c : cases) {
+        YoutubeProgram = c.program;
+        YoutubeParameter = c.program == StandinDownloader() ? QString() : QStringLiteral("\"%fn%\" -w");
+        const qsizetype videoRequests = server.RequestsTo(cMvidPath).size();
+        EXPECT_TRUE(RunJob(0)) << c.situation;
+        QStringList failures;
+        for (const QString &line : Lines(QStringLiteral("  Youtube: ")))
+            if (line.startsWith(c.line))
+                failures.append(line);
+        EXPECT_EQ(failures.size(), 1) << c.situation;
+        // Coldplay's first video found it out; U2 was not asked for.
+        EXPECT_EQ(server.RequestsTo(cMvidPath).size(), videoRequests + 1) << c.situation;
+        EXPECT_EQ(GetAttempt(QStringLiteral("Coldplay - Yellow"), cYellow, -1), -1) << c.situation;
+        EXPECT_TRUE(Runs().isEmpty()) << c.situation;
+    }
+    // With the setting mended, every video is fetched.
+    YoutubeProgram = StandinDownloader();
+    YoutubeParameter = QStringLiteral("\"%fn%\" -w");
+    EXPECT_TRUE(RunJob(0));
+    EXPECT_TRUE(Lines(QStringLiteral("  [SA]: ")).isEmpty());
+    EXPECT_TRUE(QFile::exists(Yellow()));
+    EXPECT_EQ(Runs().size(), 3); // Coldplay's three videos
 }
 
 } // namespace

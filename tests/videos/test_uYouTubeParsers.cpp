@@ -4,6 +4,8 @@
 
 #include "config/uSettings.h"
 
+#include <functional>
+
 using namespace QuorTest;
 
 namespace {
@@ -168,6 +170,91 @@ TEST_F(ParserTest, AudioDBVideosWithAndWithoutThumbnails)
 
     EXPECT_EQ(ParseAudioDBVideos(videos, QStringLiteral(R"({"mvids":null})")), 0);
     EXPECT_EQ(ParseAudioDBVideos(videos, QString()), -1);
+}
+
+TEST_F(ParserTest, AudioDBVideosAreReadEntryByEntry)
+{
+    // Yellow's thumbnail is empty and Fix You has no video: neither may
+    // take values from the entry after it.
+    const QString reply = QStringLiteral(
+        R"({"mvids":[{"idTrack":"1","strTrack":"Yellow","strTrackThumb":"","strMusicVid":"https:\/\/www.youtube.com\/watch?v=yKNxeF4KMsY","strDescriptionEN":null},)"
+        R"({"idTrack":"2","strTrack":"Paradise","strTrackThumb":"https:\/\/img.example\/p.jpg","strMusicVid":"https:\/\/www.youtube.com\/watch?v=1G4isv_Fylg","strDescriptionEN":null},)"
+        R"({"idTrack":"3","strTrack":"Fix You","strTrackThumb":"https:\/\/img.example\/f.jpg","strMusicVid":null,"strDescriptionEN":null},)"
+        R"({"idTrack":"4","strTrack":"Clocks","strTrackThumb":null,"strMusicVid":"https:\/\/www.youtube.com\/watch?v=d020hcWA_Wg","strDescriptionEN":"{\"quoted\"}"}]})");
+    YoutubeADBCover = true;
+    TCandidateList videos;
+    EXPECT_EQ(ParseAudioDBVideos(videos, reply), 2);
+    EXPECT_EQ(texts(videos), (QStringList{QStringLiteral("Paradise=https://www.youtube.com/watch?v=1G4isv_Fylg|https://img.example/p.jpg"),
+                                          QStringLiteral("Clocks=https://www.youtube.com/watch?v=d020hcWA_Wg|")}));
+    EXPECT_TRUE(LogTexts().contains(QStringLiteral("  S: Fix You||https://img.example/f.jpg")));
+}
+
+TEST_F(ParserTest, ListRepliesAreSearchedWithinBounds)
+{
+    // An entry of a pattern's worst shape: its first field and a long run
+    // without a quote make the search try every split point.
+    const auto worst = [](const QString &field, qsizetype length) {
+        const QString start = QStringLiteral("{\"") + field + QStringLiteral("\":\"");
+        return start + QString(length - start.size() - 2, QLatin1Char('x')) + QStringLiteral("\"}");
+    };
+    struct Parser {
+        const char *name;
+        QString field; // the first one its pattern reads
+        QString key;   // of the reply's array
+        std::function<int(const QString &)> parse;
+        QString entry; // a good entry
+        int taken;     // what it gives
+    };
+    const QList<Parser> parsers = {
+        {"top tracks", QStringLiteral("name"), QStringLiteral("toptracks\":{\"track"),
+         [](const QString &reply) {
+             TCandidateList list;
+             return ParseTopTracks(list, reply);
+         },
+         topTrack(QStringLiteral("Uprising"), QStringLiteral("9000"), QStringLiteral("9000")), 1},
+        {"similar artists", QStringLiteral("name"), QStringLiteral("similarartists\":{\"artist"),
+         [](const QString &reply) {
+             TCandidateList list;
+             return ParseSimilarArtists(list, reply);
+         },
+         similarArtist(QStringLiteral("INXS"), QStringLiteral("481bf5f9-2e7c-4c44-b08a-05b32bc7c00d"), QStringLiteral("0.9")), 1},
+        {"music videos", QStringLiteral("strTrack"), QStringLiteral("mvids"),
+         [](const QString &reply) {
+             TCandidateList list;
+             return ParseAudioDBVideos(list, reply);
+         },
+         QStringLiteral(R"({"strTrack":"Yellow","strTrackThumb":null,"strMusicVid":"https://www.youtube.com/watch?v=yKNxeF4KMsY"})"), 1},
+    };
+    const auto reply = [](const Parser &p, const QStringList &entries) {
+        return QStringLiteral("{\"") + p.key + QStringLiteral("\":[") + entries.join(QLatin1Char(',')) + QStringLiteral("]}}");
+    };
+    for (const Parser &p : parsers) {
+        // An entry far longer than any real one is left out, the others are read.
+        const int linesBefore = int(LogLinesOfType('E').size());
+        EXPECT_EQ(p.parse(reply(p, {worst(p.field, 64 * 1024), p.entry})), p.taken) << p.name;
+        QStringList errors = LogLinesOfType('E').mid(linesBefore);
+        ASSERT_EQ(errors.size(), 1) << p.name;
+        EXPECT_TRUE(errors[0].startsWith(QStringLiteral("- 1 "))) << qPrintable(errors[0]);
+        EXPECT_TRUE(errors[0].endsWith(QStringLiteral(" entries skipped: longer than %1 characters.").arg(cMaxVideoEntryLength)))
+            << qPrintable(errors[0]);
+
+        // A reply longer than any real one is not searched.
+        QStringList many(int(cMaxReplyLength / p.entry.size()) + 1, p.entry);
+        EXPECT_EQ(p.parse(reply(p, many)), 0) << p.name;
+        errors = LogLinesOfType('E').mid(linesBefore + 1);
+        ASSERT_EQ(errors.size(), 1) << p.name;
+        EXPECT_TRUE(errors[0].startsWith(QStringLiteral("- Reply of "))) << qPrintable(errors[0]);
+
+        // A search that runs out of time ends with what it found: the good
+        // entry first, then entries of the worst shape just below the bound.
+        QStringList slow{p.entry};
+        for (int i = 0; i < 600; ++i)
+            slow.append(worst(p.field, cMaxVideoEntryLength));
+        EXPECT_EQ(p.parse(reply(p, slow)), p.taken) << p.name;
+        errors = LogLinesOfType('E').mid(linesBefore + 2);
+        ASSERT_EQ(errors.size(), 1) << p.name;
+        EXPECT_TRUE(errors[0].startsWith(QStringLiteral("- Search of "))) << qPrintable(errors[0]);
+    }
 }
 
 TEST_F(ParserTest, AudioDBArtistNameIsTheFirstOne)

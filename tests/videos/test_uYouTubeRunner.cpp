@@ -21,12 +21,17 @@ namespace {
 class RunnerTest : public TVideoTest
 {
 protected:
+    // Whether a video was downloaded.
     bool Run(const QString &reference, const QString &artist = QStringLiteral("Muse"),
              const QString &track = QStringLiteral("Uprising"))
     {
-        return RunDownloader(gdbMusic, reference, artist, track, TDownloaderRun::Video);
+        return RunDownloader(gdbMusic, reference, artist, track, TDownloaderRun::Video) == TDownloadResult::Downloaded;
     }
-    bool SelfUpdate() { return RunDownloader(gdbMusic, QString(), QString(), QString(), TDownloaderRun::SelfUpdate); }
+    bool SelfUpdate()
+    {
+        return RunDownloader(gdbMusic, QString(), QString(), QString(), TDownloaderRun::SelfUpdate)
+               == TDownloadResult::Downloaded;
+    }
 };
 
 TEST_F(RunnerTest, VideoTargetFollowsTheMask)
@@ -72,6 +77,28 @@ TEST_F(RunnerTest, PresentFileTakesAnyExtensionWhereTheDownloaderChoosesIt)
 
     YoutubeMask = QStringLiteral("%artist% - %track%.avi");
     EXPECT_TRUE(VideoTarget(QStringLiteral("Muse"), QStringLiteral("Uprising")).present.isEmpty());
+}
+
+TEST_F(RunnerTest, PartialAndSideFilesAreNotTheVideo)
+{
+    YoutubeMask = QStringLiteral("%artist% - %track%.%ext%");
+    // What the downloader leaves beside or instead of a video, and another
+    // track whose name starts like this one's.
+    const char *const notTheVideo[] = {"Muse - Uprising.mp4.part", "Muse - Uprising.webm.ytdl", "Muse - Uprising.en.vtt",
+                                       "Muse - Uprising.info.json", "Muse - Uprising.Live.mp4", "Muse - Uprising.part",
+                                       "Muse - Uprising.f137.mp4",  "Muse - Uprising.jpg",       "Muse - Uprising.webp",
+                                       "Muse - Uprising.description", "Muse - Uprising."};
+    for (const char *name : notTheVideo) {
+        WriteFile(VideoFile(QString::fromUtf8(name)), "not the video");
+        EXPECT_TRUE(VideoTarget(QStringLiteral("Muse"), QStringLiteral("Uprising")).present.isEmpty()) << name;
+    }
+    // so a download cut short is fetched again, and the file then found is the video
+    Standin("QUOR_STANDIN_EXT", "mkv");
+    EXPECT_TRUE(Run(QStringLiteral("dQw4w9WgXcQ")));
+    EXPECT_EQ(Runs().size(), 1);
+    EXPECT_EQ(VideoTarget(QStringLiteral("Muse"), QStringLiteral("Uprising")).present,
+              VideoFile(QStringLiteral("Muse - Uprising.mkv")));
+    EXPECT_EQ(CountDownloaded, 1);
 }
 
 TEST_F(RunnerTest, DownloadsIntoTheTargetWithTheDefaultParameters)
@@ -135,6 +162,48 @@ TEST_F(RunnerTest, OnlyAddressesAndBareIdsReachTheDownloader)
         }
     }
     EXPECT_FALSE(QFile::exists(QStringLiteral("pwned")));
+}
+
+TEST_F(RunnerTest, ABatchDownloaderGetsNoReferenceHoldingCmdsSpecialCharacters)
+{
+    // Windows runs a ".cmd" through cmd.exe, which would read "&calc" as a
+    // command; here the file runs as itself, so what reaches it shows what
+    // was refused.
+    const QString batch = Path(QStringLiteral("tools/yt-dlp.cmd"));
+    ASSERT_TRUE(QDir().mkpath(Path(QStringLiteral("tools"))));
+    ASSERT_TRUE(QFile::link(StandinDownloader(), batch));
+    const QString withAmpersand = cYellow + QStringLiteral("&calc");
+    struct Case {
+        QString program;
+        QString reference;
+        bool passed;
+    };
+    const QList<Case> cases = {
+        {batch, QStringLiteral("dQw4w9WgXcQ"), true},
+        {batch, cYellow, true},
+        {batch, withAmpersand, false},
+        {batch, cYellow + QStringLiteral("&feature=share"), false},
+        {batch, cYellow + QStringLiteral("|calc"), false},
+        {batch, cYellow + QStringLiteral("%PATH%"), false},
+        {batch, cYellow + QStringLiteral("!x!"), false},
+        {batch, cYellow + QStringLiteral("^"), false},
+        {batch, QStringLiteral("https://example.org/(calc)"), false},
+        {batch, QStringLiteral("https://example.org/<x>"), false},
+        {StandinDownloader(), withAmpersand, true}, // no cmd.exe between
+    };
+    int track = 0;
+    for (const Case &c : cases) {
+        YoutubeProgram = c.program;
+        const int runsBefore = int(Runs().size());
+        const bool downloaded = Run(c.reference, QStringLiteral("Muse"), QString::number(++track));
+        EXPECT_EQ(downloaded, c.passed) << qPrintable(c.reference);
+        EXPECT_EQ(Runs().size(), runsBefore + (c.passed ? 1 : 0)) << qPrintable(c.reference);
+        if (!c.passed) {
+            ASSERT_FALSE(LogLinesOfType('E').isEmpty()) << qPrintable(c.reference);
+            EXPECT_EQ(LogLinesOfType('E').last(),
+                      QStringLiteral("  Youtube: Video reference refused: [") + c.reference + QLatin1Char(']'));
+        }
+    }
 }
 
 TEST_F(RunnerTest, ArtistAndTrackReachTheDownloaderInsideOneArgument)
@@ -341,6 +410,38 @@ TEST_F(RunnerTest, StopEndsTheWaitAndLeavesTheDownloaderRunning)
     EXPECT_FALSE(QFile::exists(target));
     // the downloader was not ended: it finishes its file
     EXPECT_TRUE(QTest::qWaitFor([&target] { return QFile::exists(target); }, 15000));
+}
+
+TEST_F(RunnerTest, NoSecondDownloaderStartsOnATargetTheStoppedOneStillWrites)
+{
+    Standin("QUOR_STANDIN_SLEEP_MS", "2000");
+    const QString target = VideoFile(QStringLiteral("Muse - Uprising.avi"));
+    ProcessRun = true;
+    QTimer::singleShot(200, [] { ProcessRun = false; });
+    EXPECT_FALSE(Run(QStringLiteral("dQw4w9WgXcQ")));
+    ASSERT_FALSE(QFile::exists(target)) << "the stand-in ended before Stop";
+    EXPECT_EQ(CountMissing, 1);
+
+    // The next run (Stop pressed, the job started again) for the same
+    // target starts nothing while the first downloader still writes it.
+    ProcessRun = true;
+    Standin("QUOR_STANDIN_SLEEP_MS", "0");
+    const int linesBefore = int(LogTexts().size());
+    EXPECT_FALSE(Run(QStringLiteral("dQw4w9WgXcQ")));
+    EXPECT_EQ(LogTexts().mid(linesBefore),
+              (QStringList{QStringLiteral("  Youtube: Music mode."),
+                           QStringLiteral("  Youtube: A download stopped earlier still writes ") + target
+                               + QStringLiteral(", not started again.")}));
+    EXPECT_EQ(Runs().size(), 1);
+    EXPECT_EQ(CountMissing, 1);
+    // another target is not held up
+    EXPECT_TRUE(Run(QStringLiteral("dQw4w9WgXcQ"), QStringLiteral("Muse"), QStringLiteral("Hysteria")));
+
+    // Once the first has ended, the target is free again.
+    EXPECT_TRUE(QTest::qWaitFor([&target] { return QFile::exists(target); }, 15000));
+    QTest::qWait(200); // its end is delivered as an event
+    EXPECT_TRUE(Run(QStringLiteral("dQw4w9WgXcQ")));
+    EXPECT_EQ(Runs().size(), 3);
 }
 
 TEST_F(RunnerTest, ClosingTheApplicationEndsTheWaitAndLeavesTheDownloaderRunning)
