@@ -83,6 +83,25 @@ bool IsFile(const QString &path)
     return QFileInfo(path).isFile();
 }
 
+// Whether `path` lies below the thumbs folder.  Picture names come from the
+// media centre's databases; a name with ".." must not make any other file a
+// folder picture.  Links are resolved on both sides.
+bool InsideThumbsFolder(const QString &path)
+{
+    const auto real = [](const QString &file) {
+        const QFileInfo info(file);
+        const QString canonical = info.canonicalFilePath();
+        return QDir::cleanPath(canonical.isEmpty() ? info.absoluteFilePath() : canonical);
+    };
+    const QString root = real(ThumbsFolder.trimmed()) + QLatin1Char('/');
+#ifdef Q_OS_WIN
+    constexpr Qt::CaseSensitivity sensitivity = Qt::CaseInsensitive;
+#else
+    constexpr Qt::CaseSensitivity sensitivity = Qt::CaseSensitive;
+#endif
+    return !ThumbsFolder.trimmed().isEmpty() && real(path).startsWith(root, sensitivity);
+}
+
 void ShowCounter(TStatusBar &bar)
 {
     bar.SetPanelText(2, FormatCounter(QStringLiteral("D:"), CountDownloaded));
@@ -166,6 +185,10 @@ bool CopyPicture(const QString &label, const QString &source, const QString &tar
         LogSkip(label, target);
         return false;
     }
+    if (!InsideThumbsFolder(source)) {
+        WriteLog(3, label + QStringLiteral(": Picture outside the thumbs folder refused - ") + source);
+        return false;
+    }
     if (!IsFile(source)) {
         if (words.reportMissing)
             WriteLog(4, label + QStringLiteral(": not found - ") + source);
@@ -174,8 +197,10 @@ bool CopyPicture(const QString &label, const QString &source, const QString &tar
     QString error;
     TPlaced placed = TPlaced::Failed;
     QFile in(source);
+    // The copy is checked before it gets its name: whatever the file is, only
+    // a picture becomes a folder picture.
     if (in.open(QIODevice::ReadOnly))
-        placed = PlaceNewFile(target, in.readAll(), error);
+        placed = PlaceNewFile(target, in.readAll(), error, [](const QString &copy) { return CheckPicture(copy); });
     else
         error = QStringLiteral("Cannot read \"") + source + QStringLiteral("\". ") + in.errorString();
     const QString detail = target + QStringLiteral(" [") + source + QLatin1Char(']');
@@ -189,6 +214,8 @@ bool CopyPicture(const QString &label, const QString &source, const QString &tar
         LogSkip(label, target);
         return false;
     case TPlaced::Rejected:
+        WriteLog(3, label + QStringLiteral(": Not a picture, not copied - ") + source);
+        return false;
     case TPlaced::Failed:
         break;
     }
@@ -286,8 +313,23 @@ void LogFolderCounts(const QString &prefix, qsizetype paths, qsizetype lines, qs
                     + QStringLiteral("Path,DB/Real folders count: [%1],[%2]/[%3]").arg(paths).arg(lines).arg(folders));
 }
 
+// Folders listed between two looks at the window's events and at Stop: a
+// share can hold tens of thousands, and on a network each costs a round trip.
+constexpr qsizetype cFoldersPerPause = 256;
+
+// Whether the listing is to end: a running task was stopped.  Events are let
+// in every cFoldersPerPause folders.
+bool ListingStopped(qsizetype listed)
+{
+    if (listed % cFoldersPerPause == 0)
+        ProcessMessages();
+    return ProcessBusy && !ProcessRun;
+}
+
 void WalkFolders(const QString &folder, QStringList &list, const QString &exclude, QSet<QString> &visited)
 {
+    if (ProcessBusy && !ProcessRun)
+        return;
     const QDir dir(folder);
     const QStringList names =
         dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
@@ -300,6 +342,8 @@ void WalkFolders(const QString &folder, QStringList &list, const QString &exclud
             continue;
         visited.insert(real);
         list.append(path);
+        if (ListingStopped(qsizetype(visited.size())))
+            return;
         WalkFolders(path, list, exclude, visited);
     }
 }
@@ -366,10 +410,24 @@ bool MakeSeriesPictures(const TFolderMap &Map, const QStringList &RealFolders, T
     return result;
 }
 
+// Whether `folder` is a disc folder of an album ("CD1", "CD 2", "Disc 1",
+// "disk2"): the album folder is then the one above it.
+bool IsDiscFolder(const QString &folder)
+{
+    static const QRegularExpression disc(QStringLiteral(R"(^(cd|disc|disk)[ _-]?\d{1,2}$)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    return disc.match(QFileInfo(QDir::cleanPath(folder)).fileName().trimmed()).hasMatch();
+}
+
 bool MakeMusicPictures(const TFolderMap &Map, const QStringList &RealFolders, TStatusBar &bar,
                        const TWebClientOptions &web)
 {
     bool result = false;
+    // The share roots are not among the real folders: no artist picture goes
+    // there (an album lying directly in a share has no artist folder).
+    QSet<QString> below;
+    for (const QString &folder : RealFolders)
+        below.insert(FolderKey(folder));
     VisitFolders(RealFolders, bar, cMusicLabel, [&](const QString &folder) {
         const qsizetype own = LineOfFolder(Map, FolderKey(folder));
         if (own < 0)
@@ -377,13 +435,18 @@ bool MakeMusicPictures(const TFolderMap &Map, const QStringList &RealFolders, TS
         result = true;
         const QString &value = Map[own].value;
         const QString artistAndAlbum = FolderMapField(value, 0);
+        // The tracks of a multi-disc album lie in its disc folders.
+        const QString albumFolder = IsDiscFolder(folder) ? ParentFolder(folder) : folder;
+        const QString artistFolder = ParentFolder(albumFolder);
 
-        const QString artistTarget = ParentFolder(folder) + cFolderPicture;
-        if (FolderMusicFanArt && !Exists(artistTarget))
-            FetchFolderPicture(gdbMusic, artistAndAlbum.section(QLatin1Char('\\'), 0, 0), artistTarget, web);
-        CopyPicture(cMusicLabel, MusicPictureFile(FolderMapField(value, 1)), artistTarget, cArtistWords, bar);
+        if (below.contains(FolderKey(artistFolder))) {
+            const QString artistTarget = artistFolder + cFolderPicture;
+            if (FolderMusicFanArt && !Exists(artistTarget))
+                FetchFolderPicture(gdbMusic, artistAndAlbum.section(QLatin1Char('\\'), 0, 0), artistTarget, web);
+            CopyPicture(cMusicLabel, MusicPictureFile(FolderMapField(value, 1)), artistTarget, cArtistWords, bar);
+        }
 
-        const QString albumTarget = folder + cFolderPicture;
+        const QString albumTarget = albumFolder + cFolderPicture;
         if (FolderMusicFanArt && !Exists(albumTarget))
             FetchFolderPicture(gdbMusicAlbums, QString(artistAndAlbum).replace(QLatin1Char('\\'), Separator).trimmed(),
                                albumTarget, web);
@@ -397,6 +460,9 @@ bool MakeMusicPictures(const TFolderMap &Map, const QStringList &RealFolders, TS
 
 void LogHTTPException(const QString &mid, const QString &name, const TWebError &error)
 {
+    // A request refused or ended by Stop is no error: the task ends quietly.
+    if (dynamic_cast<const TWebStopped *>(&error))
+        return;
     QString text = error.Message();
     text.remove(QLatin1Char('\n'));
     text.remove(QLatin1Char('\r'));
@@ -613,13 +679,30 @@ bool MakeNFOFiles(const TFolderMap &Map, const QStringList &RealFolders, TStatus
                   const TWebClientOptions &Web)
 {
     bool result = false;
+    // The series folders chosen so far: the highest folder whose episodes
+    // (its own and those below it) all belong to one series.  Other media
+    // programs take a folder with a tvshow.nfo as one show, so a folder above
+    // several series gets none, and nothing below a chosen folder gets one.
+    QStringList chosen;
     VisitFolders(RealFolders, StatusBar, cNFOLabel, [&](const QString &folder) {
         const QString key = FolderKey(folder);
-        if (LineOfFolder(Map, key) >= 0)
-            return; // episodes lie here: a season folder, or a series without season folders
-        const QList<const TFolderMapLine *> below = LinesBelow(Map, key);
-        if (below.isEmpty())
+        for (const QString &above : chosen)
+            if (key.startsWith(above))
+                return;
+        const qsizetype own = LineOfFolder(Map, key);
+        QList<const TFolderMapLine *> lines = LinesBelow(Map, key);
+        if (own >= 0)
+            lines.prepend(&Map[own]);
+        if (lines.isEmpty())
             return;
+        const QString series = FolderMapField(lines.first()->value, 1).trimmed();
+        for (const TFolderMapLine *line : lines)
+            if (FolderMapField(line->value, 1).trimmed() != series)
+                return; // several series below: a folder above series
+        chosen.append(key);
+        if (own >= 0)
+            return; // episodes lie here: a series without season folders
+        const QList<const TFolderMapLine *> below = lines;
         result = true;
         const QString nfo = folder + cNFOFile;
         if (Exists(nfo)) {
@@ -740,6 +823,8 @@ bool SaveFolderPicture(const QString &ArtName, TWebClient &Client, const QString
     QByteArray buffer;
     try {
         FetchReply(Client, URL, buffer);
+    } catch (const TWebStopped &) {
+        return false; // Stop: nothing written, nothing to report
     } catch (const TWebError &error) {
         // Nothing is written for a failed request.
         WriteLog(4, QStringLiteral("  ") + ArtName + QStringLiteral(" download failed [") + error.Message()

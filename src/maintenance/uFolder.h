@@ -32,8 +32,8 @@ class TStatusBar;
 // web clients the run creates.
 bool CreatePrettyFolders(TStatusBar &StatusBar, const TWebClientOptions &Web = {});
 
-// Writes a tvshow.nfo into every series folder.  True when at least one folder
-// matched the library.  Status bar as above.
+// Writes a tvshow.nfo into every series folder (see MakeNFOFiles).  True when
+// at least one folder matched the library.  Status bar as above.
 bool CreateSeriesNFO(TStatusBar &StatusBar, const TWebClientOptions &Web = {});
 
 // ---------------------------------------------------------------------------
@@ -77,7 +77,9 @@ void LoadFolderMap(TGetDB Kind, TFolderMap &Map, TFolderMapUse Use);
 // trailing delimiter and in its real letter case, in name order, each folder
 // before its sub-folders.  A folder whose name holds `Exclude` (letter case
 // ignored) is left out with everything below it; an empty `Exclude` leaves out
-// nothing.  Linked folders are followed, each real folder once.
+// nothing.  Linked folders are followed, each real folder once.  While a
+// task runs, the window's events are let in every few hundred folders, and
+// Stop ends the listing with what was found.
 void ListSubFolders(const QString &Folder, QStringList &List, const QString &Exclude = QString());
 
 // The music share folders of the media centre's configuration file
@@ -98,8 +100,10 @@ QString MediaPortalConfigFile();
 bool MakeFolderPictures(TGetDB Kind, const TFolderMap &Map, const QStringList &RealFolders, TStatusBar &StatusBar,
                         const TWebClientOptions &Web = {});
 
-// Writes tvshow.nfo into every real folder that holds no episodes itself but
-// has a series below it.  True when at least one folder matched.
+// Writes tvshow.nfo into the series folders: the highest real folders whose
+// episodes (below them) all belong to one series; a folder holding episodes
+// itself gets none, and neither does any folder below a series folder.  True
+// when at least one folder matched.
 bool MakeNFOFiles(const TFolderMap &Map, const QStringList &RealFolders, TStatusBar &StatusBar,
                   const TWebClientOptions &Web = {});
 

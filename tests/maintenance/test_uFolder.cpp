@@ -13,7 +13,11 @@
 #include "store/uMusic.h"
 #include "store/uQuorDB.h"
 
+#include <QBuffer>
+#include <QColor>
 #include <QDateTime>
+#include <QImage>
+#include <QTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -21,6 +25,7 @@
 #include <QMap>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <functional>
 #include <ostream>
 
@@ -44,11 +49,18 @@ const QString cEvanescenceMID = QStringLiteral("f4a31f0a-51dd-4fa7-986d-3095c40c
 const QString cFallenMID = QStringLiteral("2187d248-1a3b-35d0-a4ec-bead586ff547");
 const QString cColdplayMID = QStringLiteral("cc197bad-dc9c-440d-a5b5-d52ba2e14234");
 
-// Bytes of a thumbs-folder picture: the copies are compared with them.  The
-// copy step does not decode pictures, so any bytes tell them apart.
+// Bytes of a thumbs-folder picture: the copies are compared with them.  A
+// real JPEG (only pictures are copied), its colour made from the name, so the
+// pictures tell one another apart.
 QByteArray Thumb(const QString &name)
 {
-    return "picture " + name.toUtf8();
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(QColor::fromRgb(QRgb(qHash(name) & 0xffffff)));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", 100);
+    return bytes;
 }
 
 class FolderTest : public TWebTest
@@ -176,6 +188,12 @@ protected:
 
     TTextStatusBar bar;
 };
+
+// A map made by hand in the order LoadFolderMap gives.
+void SortByName(TFolderMap &map)
+{
+    std::sort(map.begin(), map.end(), [](const TFolderMapLine &a, const TFolderMapLine &b) { return a.name < b.name; });
+}
 
 // ---------------------------------------------------------------------------
 // The statements and the folder map
@@ -627,14 +645,14 @@ TEST_F(FolderTest, SeriesFoldersGetTheFinalAddressOfTheirPageOnce)
     EXPECT_TRUE(CreateSeriesNFO(bar, FastOptions()));
 
     const QByteArray bones = (server.BaseURL() + QStringLiteral("/thetvdb/series/75682\r\n")).toUtf8();
+    // Drama holds two series: no show of its own.
     const QMap<QString, QByteArray> expected = {
-        {"D/TV/Drama/tvshow.nfo", bones}, // above the series: the first series below it
         {"D/TV/Drama/Bones/tvshow.nfo", bones},
         {"D/TV/Drama/Lost/tvshow.nfo", "the user's own\n"},
     };
     EXPECT_EQ(FilesNamed(QStringLiteral("*")), expected);
     const QList<TRecordedRequest> asked = server.RequestsTo(QStringLiteral("/thetvdb/index.php"));
-    ASSERT_EQ(asked.size(), 2);
+    ASSERT_EQ(asked.size(), 1);
     for (const TRecordedRequest &request : asked)
         EXPECT_EQ(request.query, QStringLiteral("tab=series&id=75682"));
 
@@ -647,7 +665,7 @@ TEST_F(FolderTest, SeriesFoldersGetTheFinalAddressOfTheirPageOnce)
     EXPECT_TRUE(texts.contains(QStringLiteral("Series: Path,DB/Real folders count: [1],[4]/[9]")));
     EXPECT_EQ(texts.at(1), QStringLiteral("Start creating tvshow.nfo for Series folders..."));
     EXPECT_EQ(texts.last(), QStringLiteral("Complete creating tvshow.nfo for Series folders..."));
-    EXPECT_EQ(bar.PanelText(2), QStringLiteral("D:0002"));
+    EXPECT_EQ(bar.PanelText(2), QStringLiteral("D:0001"));
 
     server.ClearRequests();
     const QMap<QString, QDateTime> before = Stamps();
@@ -674,6 +692,126 @@ TEST_F(FolderTest, AnUnresolvedAddressWritesNoNFOAndTheNextRunTriesAgain)
                  {302, {}, "text/html", {{"Location", "/thetvdb/series/73739"}}});
     EXPECT_TRUE(CreateSeriesNFO(bar, FastOptions()));
     EXPECT_EQ(ReadFile(nfo), (server.BaseURL() + QStringLiteral("/thetvdb/series/73739\r\n")).toUtf8());
+}
+
+TEST_F(FolderTest, OnlyTheHighestFolderOfOneSeriesGetsAnNFO)
+{
+    // Below the import path "E": a genre folder with two series; Dexter's
+    // season folder holds disc folders; Fargo's episodes lie in its folder.
+    const QString import = Folder(QStringLiteral("E"));
+    for (const char *folder : {"E/Crime/Dexter/Season 1/Disc 1", "E/Crime/Dexter/Season 1/Disc 2", "E/Crime/Fargo"})
+        QDir().mkpath(Media(QLatin1String(folder)));
+    const auto line = [&](const char *folder, const char *id) {
+        return TFolderMapLine{FolderKey(Media(QLatin1String(folder))), import + QLatin1Char('|') + QLatin1String(id)};
+    };
+    TFolderMap map = {line("E/Crime/Dexter/Season 1/Disc 1", "79349"), line("E/Crime/Dexter/Season 1/Disc 2", "79349"),
+                            line("E/Crime/Fargo", "269613")};
+    SortByName(map);
+    QStringList folders;
+    ListSubFolders(import, folders);
+    ASSERT_EQ(folders.size(), 6);
+    const TJobRun run;
+    EXPECT_TRUE(MakeNFOFiles(map, folders, bar, FastOptions()));
+    EXPECT_EQ(FilesNamed(QStringLiteral("tvshow.nfo")).keys(), QStringList{QStringLiteral("E/Crime/Dexter/tvshow.nfo")});
+    const QList<TRecordedRequest> asked = server.RequestsTo(QStringLiteral("/thetvdb/index.php"));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].query, QStringLiteral("tab=series&id=79349"));
+}
+
+TEST_F(FolderTest, OnlyPicturesOfTheThumbsFolderBecomeFolderPictures)
+{
+    // Banner names as a database may hold them.
+    WriteFile(Path(QStringLiteral("outside.jpg")), Thumb(QStringLiteral("outside")));
+    WriteFile(Banner(QStringLiteral("Notes/-langen-posters/1.jpg")), "a text, not a picture");
+    WriteFile(Banner(QStringLiteral("Good/-langen-posters/1.jpg")), Thumb(QStringLiteral("good")));
+    const QString import = Folder(QStringLiteral("F"));
+    struct Case {
+        const char *folder;
+        const char *banner;
+        QString line; // the log line of the banner; empty: copied
+    };
+    const QList<Case> cases = {
+        {"F/Outside", "..\\..\\outside.jpg",
+         QStringLiteral("Pretty: Series: Picture outside the thumbs folder refused - ")
+             + Banner(QStringLiteral("../../outside.jpg"))},
+        {"F/Notes", "Notes\\-langen-posters/1.jpg",
+         QStringLiteral("Pretty: Series: Not a picture, not copied - ") + Banner(QStringLiteral("Notes/-langen-posters/1.jpg"))},
+        {"F/Good", "Good\\-langen-posters/1.jpg", QString()},
+    };
+    TFolderMap map;
+    for (const Case &c : cases) {
+        QDir().mkpath(Media(QLatin1String(c.folder)));
+        map.append({FolderKey(Media(QLatin1String(c.folder))),
+                    import + QLatin1Char('|') + QLatin1String(c.banner) + QLatin1Char('|') + QLatin1String(c.banner)});
+    }
+    SortByName(map);
+    QStringList folders;
+    ListSubFolders(import, folders);
+    const TJobRun run;
+    EXPECT_TRUE(MakeFolderPictures(gdbSeries, map, folders, bar));
+    EXPECT_EQ(FilesNamed(QStringLiteral("*")),
+              (QMap<QString, QByteArray>{{QStringLiteral("F/Good/folder.jpg"), Thumb(QStringLiteral("good"))}}));
+    for (const Case &c : cases) {
+        if (c.line.isEmpty())
+            continue;
+        EXPECT_EQ(LogLinesOfType('E').filter(c.line).size(), 1) << c.folder;
+        EXPECT_FALSE(QFileInfo::exists(Folder(QLatin1String(c.folder)) + QStringLiteral("folder.jpg"))) << c.folder;
+    }
+    // nothing left behind beside the folder pictures
+    EXPECT_EQ(FilesNamed(QStringLiteral("*.part-*")), (QMap<QString, QByteArray>()));
+}
+
+TEST_F(FolderTest, StopEndsTheListingOfAShare)
+{
+    const QString root = Path(QStringLiteral("share"));
+    for (int i = 0; i < 700; ++i)
+        QDir().mkpath(root + QStringLiteral("/%1").arg(i, 3, 10, QLatin1Char('0')));
+    QStringList all;
+    ListSubFolders(root, all);
+    ASSERT_EQ(all.size(), 700);
+
+    // Stop pressed while the listing runs: the listing lets the press in
+    // and ends.
+    const TJobRun run;
+    QTimer::singleShot(0, [] { ProcessRun = false; });
+    QStringList stopped;
+    ListSubFolders(root, stopped);
+    EXPECT_GE(stopped.size(), 1);
+    EXPECT_LT(stopped.size(), 700);
+    EXPECT_EQ(stopped, all.mid(0, stopped.size()));
+}
+
+TEST_F(FolderTest, DiscFoldersCountTheirParentAsTheAlbumAndNoArtistPictureGoesIntoAShareRoot)
+{
+    // Share "S": Pink Floyd's The Wall on two discs; an album lying directly
+    // in the share.
+    const QString share = Folder(QStringLiteral("S"));
+    for (const char *folder : {"S/Pink Floyd/The Wall/CD1", "S/Pink Floyd/The Wall/CD 2", "S/Greatest Hits"})
+        QDir().mkpath(Media(QLatin1String(folder)));
+    for (const char *picture : {"Artists/Pink FloydL.jpg", "Albums/Pink Floyd-The WallL.jpg", "Artists/VariousL.jpg",
+                                "Albums/Various-Greatest HitsL.jpg"})
+        WriteFile(MusicThumb(QLatin1String(picture)), Thumb(QLatin1String(picture)));
+    const auto line = [](const QString &folder, const char *artist, const char *album) {
+        const QString a = QLatin1String(artist);
+        const QString b = QLatin1String(album);
+        return TFolderMapLine{FolderKey(folder), a + QLatin1Char('\\') + b + QStringLiteral("|Artists\\") + a
+                                                     + QStringLiteral("L.jpg|Albums\\") + a + QLatin1Char('-') + b
+                                                     + QStringLiteral("L.jpg")};
+    };
+    TFolderMap map = {line(Media(QStringLiteral("S/Pink Floyd/The Wall/CD1")), "Pink Floyd", "The Wall"),
+                            line(Media(QStringLiteral("S/Pink Floyd/The Wall/CD 2")), "Pink Floyd", "The Wall"),
+                            line(Media(QStringLiteral("S/Greatest Hits")), "Various", "Greatest Hits")};
+    SortByName(map);
+    QStringList folders;
+    ListSubFolders(share, folders);
+    const TJobRun run;
+    EXPECT_TRUE(MakeFolderPictures(gdbMusic, map, folders, bar));
+    EXPECT_EQ(FilesNamed(QStringLiteral("*")),
+              (QMap<QString, QByteArray>{
+                  {QStringLiteral("S/Pink Floyd/folder.jpg"), Thumb(QStringLiteral("Artists/Pink FloydL.jpg"))},
+                  {QStringLiteral("S/Pink Floyd/The Wall/folder.jpg"), Thumb(QStringLiteral("Albums/Pink Floyd-The WallL.jpg"))},
+                  {QStringLiteral("S/Greatest Hits/folder.jpg"), Thumb(QStringLiteral("Albums/Various-Greatest HitsL.jpg"))},
+              }));
 }
 
 } // namespace
