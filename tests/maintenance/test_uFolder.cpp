@@ -814,4 +814,20 @@ TEST_F(FolderTest, DiscFoldersCountTheirParentAsTheAlbumAndNoArtistPictureGoesIn
               }));
 }
 
+TEST_F(FolderTest, AStoppedRequestIsNoError)
+{
+    // Stop pressed during a task: every request of the picture fetch is
+    // refused unsent, for an artist with and without a known id.
+    SetMID(QStringLiteral("Evanescence"), cEvanescenceMID, gdbMusic);
+    const TJobRun run;
+    ProcessRun = false;
+    for (const char *artist : {"Evanescence", "Unknown Artist"}) {
+        const QString target = Folder(QStringLiteral("M/Music/Evanescence")) + QStringLiteral("folder.jpg");
+        EXPECT_FALSE(FetchFolderPicture(gdbMusic, QLatin1String(artist), target, FastOptions())) << artist;
+        EXPECT_FALSE(QFileInfo::exists(target)) << artist;
+    }
+    EXPECT_TRUE(server.Requests().isEmpty());
+    EXPECT_EQ(LogLinesOfType('E'), QStringList());
+}
+
 } // namespace
