@@ -185,13 +185,13 @@ bool CopyPicture(const QString &label, const QString &source, const QString &tar
         LogSkip(label, target);
         return false;
     }
-    if (!InsideThumbsFolder(source)) {
-        WriteLog(3, label + QStringLiteral(": Picture outside the thumbs folder refused - ") + source);
-        return false;
-    }
     if (!IsFile(source)) {
         if (words.reportMissing)
             WriteLog(4, label + QStringLiteral(": not found - ") + source);
+        return false;
+    }
+    if (!InsideThumbsFolder(source)) {
+        WriteLog(3, label + QStringLiteral(": Picture outside the thumbs folder refused - ") + source);
         return false;
     }
     QString error;
