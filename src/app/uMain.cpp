@@ -3,6 +3,7 @@
 #include "app/W7TaskBar.h"
 #include "app/uAbout.h"
 #include "app/uIDDialog.h"
+#include "app/uMainLog.h"
 #include "app/uImages.h"
 #include "app/uPreview.h"
 #include "app/uReadLists.h"
@@ -829,8 +830,7 @@ void TfrmMain::actMIDExecute()
         if (stillThere(list, row, name)) {
             list.ItemRef(row).ID = id;
             if (confirmed) {
-                SetMID(name, id, kind);
-                DeleteMusicPictures(list.Item(row), kind);
+                ChangeMID(list.Item(row), id, kind);
                 actSUpdateExecute();
             }
         }
@@ -933,8 +933,14 @@ void TfrmMain::MusicArtistTreeColumnClick(const QModelIndex &index)
     TItemList &list = List(ltArtists);
     const int row = m_models[ltArtists]->SourceRow(index.row());
     const QString flag = list.Item(row).HYT != cVideoDownload ? cVideoDownload : cVideoSkip;
+    // The screen shows what is stored: no flip without a place to keep it.
+    if (!SetDownload(list.Item(row).Name, flag == cVideoDownload, gdbMusic)) {
+        const QString why = NoIDRowText(list.Item(row).Name);
+        m_statusBar->SetPanelText(4, why);
+        AddLogLine(why, llWarning);
+        return;
+    }
     list.SetField(row, &TDBData::HYT, flag);
-    SetDownload(list.Item(row).Name, flag == cVideoDownload, gdbMusic);
 }
 
 void TfrmMain::setTrayHint(const QString &text)

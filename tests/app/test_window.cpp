@@ -858,6 +858,21 @@ TEST_F(StoreWindowTest, ClickingTheYoutubeCellTogglesAndStoresTheArtistsFlag)
     EXPECT_EQ(window->List(ltArtists).Item(0).HYT, cVideoSkip);
 }
 
+TEST_F(StoreWindowTest, TheYoutubeCellOfAnArtistWithoutAnIdRowKeepsItsFlag)
+{
+    Music = Youtube = true;
+    const auto window = Create();
+    TDBData artist = record("", "Nobody Knows");
+    artist.HYT = cVideoSkip;
+    window->List(ltArtists).Append(artist);
+    window->SetActiveTab(ltArtists);
+    TListView *tree = window->Tree(ltArtists);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualRect(tree->model()->index(0, 6)).center());
+    EXPECT_EQ(window->List(ltArtists).Item(0).HYT, cVideoSkip);
+    EXPECT_FALSE(GetDownload(QStringLiteral("Nobody Knows"), false, gdbMusic));
+    EXPECT_FALSE(FileLines().filter(NoIDRowText(QStringLiteral("Nobody Knows"))).isEmpty());
+}
+
 TEST_F(StoreWindowTest, SetMusicbrainzIDStoresTheAnswerAndDeletesTheArtistsPictures)
 {
     Music = true;
