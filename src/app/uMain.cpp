@@ -470,7 +470,7 @@ void TfrmMain::FormCreate()
     if (MoniMode) {
         SetActiveTab(cTabMonitoring);
         PagesChange();
-        m_monitor->StartMonitoring();
+        m_monitor->StartMonitoring(TMonitor::TLists::Fresh);
     }
     // 7.
     if (AutoMode) {
@@ -734,7 +734,7 @@ void TfrmMain::actDBExecute()
         if (!MoniMode)
             CommandFrame({TFrameOptions::TPump::Pump, TFrameOptions::TRefresh::None}, [this] {
                 const TWaitCursor wait;
-                m_monitor->StartMonitoring();
+                m_monitor->StartMonitoring(TMonitor::TLists::ReadAnew);
                 return TFrameEnd::KeepDisabled;
             });
         return;

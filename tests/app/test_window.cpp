@@ -801,6 +801,25 @@ void answerInputDialog(const QString &expectedLabel, const QString &expectedText
     });
 }
 
+TEST_F(WindowTest, StartOnTheMonitoringTabReadsTheListsBeforeTheBaseline)
+{
+    ASSERT_TRUE(StartQuorDB());
+    Series = true;
+    SeriesDB = Path(QStringLiteral("mc/TVSeriesDatabase4.db3"));
+    QuorFixture::TTVSeriesDB tv(SeriesDB);
+    tv.AddSeries(97, QStringLiteral("The Simpsons"), QStringLiteral("1989-12-17"));
+    const auto window = Create();
+    ASSERT_EQ(window->List(ltSeries).Count(), 1);
+    // added while the window was open, before monitoring starts
+    tv.AddSeries(812, QStringLiteral("Twin Peaks"), QStringLiteral("1990-04-08"));
+    window->SetActiveTab(cTabMonitoring);
+    window->actDB->trigger();
+    EXPECT_TRUE(MoniMode);
+    EXPECT_EQ(window->List(ltSeries).Count(), 2);
+    window->actStop->trigger();
+    EXPECT_FALSE(MoniMode);
+}
+
 class StoreWindowTest : public WindowTest
 {
 protected:
