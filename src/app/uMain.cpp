@@ -545,7 +545,7 @@ void TfrmMain::InitSBPanels(TResetCounters reset)
     int all = 0;
     int missing = 0;
     if (tab >= 0 && tab < cListTreeCount)
-        CountItems(List(TListTree(tab)), all, missing);
+        CountItems(TListTree(tab), List(TListTree(tab)), all, missing);
     if (reset != TResetCounters::KeepAll) {
         CountAll = all;
         CountMissing = missing;
