@@ -150,7 +150,7 @@ int main(int argc, char **argv)
     QDateTime now = QDateTime::currentDateTime();
     monitor.SetClock([&now] { return now; });
     host.ReadLists();
-    monitor.StartMonitoring();
+    monitor.StartMonitoring(TMonitor::TLists::Fresh);
 
     // The fanart.tv requests for each item, counted in a table made before
     // the run, so that the bookkeeping adds nothing to the memory figure.

@@ -159,7 +159,8 @@ int RunQuorTools(int argc, char **argv)
         QApplication::quit();
     });
 
-    // 1-2. version text, settings, log
+    // 1-2. version text, settings, log; relative folders are the program's
+    UseProgramFolderAsWorkingFolder();
     LoadSettings();
     StartLog();
     // 3. banner, right after "Log started..."; what the settings load found follows it

@@ -3,6 +3,7 @@
 #include "app/W7TaskBar.h"
 #include "app/uAbout.h"
 #include "app/uIDDialog.h"
+#include "app/uMainLog.h"
 #include "app/uImages.h"
 #include "app/uPreview.h"
 #include "app/uReadLists.h"
@@ -469,7 +470,7 @@ void TfrmMain::FormCreate()
     if (MoniMode) {
         SetActiveTab(cTabMonitoring);
         PagesChange();
-        m_monitor->StartMonitoring();
+        m_monitor->StartMonitoring(TMonitor::TLists::Fresh);
     }
     // 7.
     if (AutoMode) {
@@ -544,7 +545,7 @@ void TfrmMain::InitSBPanels(TResetCounters reset)
     int all = 0;
     int missing = 0;
     if (tab >= 0 && tab < cListTreeCount)
-        CountItems(List(TListTree(tab)), all, missing);
+        CountItems(TListTree(tab), List(TListTree(tab)), all, missing);
     if (reset != TResetCounters::KeepAll) {
         CountAll = all;
         CountMissing = missing;
@@ -733,7 +734,7 @@ void TfrmMain::actDBExecute()
         if (!MoniMode)
             CommandFrame({TFrameOptions::TPump::Pump, TFrameOptions::TRefresh::None}, [this] {
                 const TWaitCursor wait;
-                m_monitor->StartMonitoring();
+                m_monitor->StartMonitoring(TMonitor::TLists::ReadAnew);
                 return TFrameEnd::KeepDisabled;
             });
         return;
@@ -829,8 +830,7 @@ void TfrmMain::actMIDExecute()
         if (stillThere(list, row, name)) {
             list.ItemRef(row).ID = id;
             if (confirmed) {
-                SetMID(name, id, kind);
-                DeleteMusicPictures(list.Item(row), kind);
+                ChangeMID(list.Item(row), id, kind);
                 actSUpdateExecute();
             }
         }
@@ -933,8 +933,14 @@ void TfrmMain::MusicArtistTreeColumnClick(const QModelIndex &index)
     TItemList &list = List(ltArtists);
     const int row = m_models[ltArtists]->SourceRow(index.row());
     const QString flag = list.Item(row).HYT != cVideoDownload ? cVideoDownload : cVideoSkip;
+    // The screen shows what is stored: no flip without a place to keep it.
+    if (!SetDownload(list.Item(row).Name, flag == cVideoDownload, gdbMusic)) {
+        const QString why = NoIDRowText(list.Item(row).Name);
+        m_statusBar->SetPanelText(4, why);
+        AddLogLine(why, llWarning);
+        return;
+    }
     list.SetField(row, &TDBData::HYT, flag);
-    SetDownload(list.Item(row).Name, flag == cVideoDownload, gdbMusic);
 }
 
 void TfrmMain::setTrayHint(const QString &text)

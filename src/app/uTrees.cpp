@@ -277,11 +277,14 @@ QString FormatCounter(const QString &prefix, int count)
     return prefix + QString::number(count).rightJustified(4, QLatin1Char(' ')).replace(QLatin1Char(' '), QLatin1Char('0'));
 }
 
-void CountItems(const TItemList &list, int &all, int &missing)
+void CountItems(TListTree tree, const TItemList &list, int &all, int &missing)
 {
     for (int row = 0; row < list.Count(); ++row) {
         ++all;
-        if (list.Field(row, &TDBData::HCA) != cStateOK)
+        const bool lacking = tree == ltAlbums ? list.Field(row, &TDBData::HCD) == cStateMissing
+                                                    || list.Field(row, &TDBData::HAC) == cStateMissing
+                                              : list.Field(row, &TDBData::HCA) != cStateOK;
+        if (lacking)
             ++missing;
     }
 }

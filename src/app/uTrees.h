@@ -126,9 +126,11 @@ void ApplySettingColumns(std::span<const TSettingColumn> rows, const TColumnSett
 // blanks filled with zeros; five or more digits show in full.
 QString FormatCounter(const QString &prefix, int count);
 
-// Adds the items of `list` to `all`, and those whose main picture state (HCA)
-// is not "OK" to `missing`.
-void CountItems(const TItemList &list, int &all, int &missing);
+// Adds the items of `list` (the list of `tree`) to `all`, and those that
+// lack their main picture to `missing`: for most lists the clear art state
+// (HCA) is not "OK"; albums have no clear art and count as missing when their
+// disc (HCD) or cover (HAC) is missing ("-").
+void CountItems(TListTree tree, const TItemList &list, int &all, int &missing);
 
 // ---------------------------------------------------------------------------
 

@@ -89,6 +89,8 @@ QString FormatDateByCode(int code, const QDateTime &moment, const QLocale &local
 
 QString LifetimeText(qint64 seconds)
 {
+    if (seconds < 0)
+        return QStringLiteral("unknown (the install date lies after the clock's time)");
     constexpr qint64 year = 31536000;
     const qint64 years = seconds / year;
     const TUpTime rest = SplitUpTime(seconds % year);

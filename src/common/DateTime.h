@@ -32,7 +32,8 @@ QString FormatDateByCode(int code, const QDateTime &moment, const QLocale &local
 
 // "%d years, %d days, %d hours, %d minutes, %d seconds" (years of 365 days),
 // starting at the largest unit that is not zero, but never below minutes:
-// 3 days and 5 minutes read "3 days, 0 hours, 5 minutes, 0 seconds".
+// 3 days and 5 minutes read "3 days, 0 hours, 5 minutes, 0 seconds".  A
+// negative span (an install date after the clock's time) reads as unknown.
 QString LifetimeText(qint64 seconds);
 
 // An uptime split into days, hours, minutes and seconds.

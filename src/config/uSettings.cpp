@@ -233,11 +233,17 @@ void renameOldValues(QSettings &settings)
 
 void deriveSeasonFolders()
 {
-    const std::pair<const QString *, QString *> pairs[] = {{&SeriesCFolder, &SeasonCFolder},
-                                                           {&SeriesBFolder, &SeasonBFolder}};
-    for (const auto &[series, season] : pairs)
-        if (!series->isEmpty() && season->isEmpty())
-            *season = SeasonFolderOf(*series);
+    struct TPair {
+        const QString *series;
+        QString *season;
+        const QString *otherSeason;
+        const char *art;
+    };
+    const TPair pairs[] = {{&SeriesCFolder, &SeasonCFolder, &SeasonBFolder, "CDArt"},
+                           {&SeriesBFolder, &SeasonBFolder, &SeasonCFolder, "Banner"}};
+    for (const TPair &pair : pairs)
+        if (!pair.series->isEmpty() && pair.season->isEmpty())
+            *pair.season = SeasonFolderOf(*pair.series, *pair.otherSeason, QLatin1String(pair.art));
 }
 
 // Secrets whose real value the last load did not learn (no store answered and
@@ -323,17 +329,55 @@ void saveAutostart()
 
 QString WithoutProgramFolder(const QString &folder)
 {
-    const QString programFolder =
-        IncludeTrailingPathDelimiter(QDir::toNativeSeparators(QFileInfo(Platform::ExecutablePath()).absolutePath()));
-    return folder.startsWith(programFolder, kPathCase) ? folder.mid(programFolder.size()) : folder;
+    const QString programFolder = ProgramOwnFolder();
+    if (!folder.startsWith(programFolder, kPathCase))
+        return folder;
+    // The program's folder itself stays a folder: an empty field switches
+    // its picture kind off.
+    const QString relative = folder.mid(programFolder.size());
+    return relative.isEmpty() ? QStringLiteral(".") + QDir::separator() : relative;
 }
 
-QString SeasonFolderOf(const QString &seriesFolder)
+QString ProgramOwnFolder()
 {
-    const QString sibling = IncludeTrailingPathDelimiter(seriesFolder) + QStringLiteral("..") + QDir::separator()
-                            + QStringLiteral("Seasons") + QDir::separator();
-    return WithoutProgramFolder(IncludeTrailingPathDelimiter(
-        QDir::toNativeSeparators(QDir::cleanPath(QDir::current().absoluteFilePath(sibling)))));
+    return IncludeTrailingPathDelimiter(QDir::toNativeSeparators(QFileInfo(Platform::ExecutablePath()).absolutePath()));
+}
+
+QString AbsoluteFolder(const QString &folder)
+{
+    if (folder.trimmed().isEmpty())
+        return QString();
+    return IncludeTrailingPathDelimiter(
+        QDir::toNativeSeparators(QDir::cleanPath(QDir(ProgramOwnFolder()).absoluteFilePath(QDir::fromNativeSeparators(folder)))));
+}
+
+bool SameFolder(const QString &one, const QString &other)
+{
+    const QString first = AbsoluteFolder(one);
+    return !first.isEmpty() && first.compare(AbsoluteFolder(other), kPathCase) == 0;
+}
+
+bool UseProgramFolderAsWorkingFolder()
+{
+    return QDir::setCurrent(ProgramOwnFolder());
+}
+
+QString SeasonFolderOf(const QString &seriesFolder, const QString &otherSeasonFolder, const QString &art)
+{
+    const QString series = IncludeTrailingPathDelimiter(seriesFolder);
+    const QString seasons = QStringLiteral("Seasons");
+    // The two season kinds name their pictures alike: where the plain
+    // sibling is the other kind's folder, the next candidate is taken.
+    QStringList candidates{series + QStringLiteral("..") + QDir::separator() + seasons, series + seasons};
+    if (!art.isEmpty())
+        candidates.append(series + QStringLiteral("..") + QDir::separator() + seasons + QLatin1Char(' ') + art);
+    QString folder;
+    for (const QString &candidate : std::as_const(candidates)) {
+        folder = WithoutProgramFolder(AbsoluteFolder(candidate));
+        if (!SameFolder(folder, otherSeasonFolder))
+            break;
+    }
+    return folder;
 }
 
 QString SettingsVersion()

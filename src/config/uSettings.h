@@ -104,14 +104,37 @@ std::optional<bool> LoadPicturePaneVisible();
 bool SavePicturePaneVisible(bool visible);
 
 // A folder below the program's own folder without that folder in front, so
-// that it stays relative (the folder as it is otherwise).  Only the start is
+// that it stays relative (the folder as it is otherwise); the program's
+// folder itself gives "." and a delimiter (never an empty field).  Only the start is
 // taken off: the same text in the middle of a path is part of another folder.
 QString WithoutProgramFolder(const QString &folder);
 
+// The program's own folder, with a trailing delimiter.  Relative folder and
+// file settings are relative to it.
+QString ProgramOwnFolder();
+
+// A folder setting as an absolute folder with a trailing delimiter: a
+// relative one below the program's folder.  Empty for an empty setting.
+QString AbsoluteFolder(const QString &folder);
+
+// Whether two folder settings name one folder (letter case as the system
+// compares paths); never for an empty one.
+bool SameFolder(const QString &one, const QString &other);
+
+// Makes the program's folder the working folder, so that every relative
+// folder setting is found there whatever folder the program was started
+// from (a menu launcher or the autostart entry starts it in the home
+// folder).  False when the folder cannot be entered.
+bool UseProgramFolderAsWorkingFolder();
+
 // The "Seasons" sibling of a series folder, absolute and with a trailing
 // delimiter, relative when it lies below the program's folder
-// (D:\Thumbs\CDArt\Series\ gives D:\Thumbs\CDArt\Seasons\).
-QString SeasonFolderOf(const QString &seriesFolder);
+// (D:\Thumbs\CDArt\Series\ gives D:\Thumbs\CDArt\Seasons\).  Season discs and
+// season banners have the same file names, so the result is never
+// `otherSeasonFolder` (the other season kind's folder): then the "Seasons"
+// folder inside the series folder is taken, or a sibling "Seasons <art>".
+QString SeasonFolderOf(const QString &seriesFolder, const QString &otherSeasonFolder = QString(),
+                       const QString &art = QString());
 
 // The Version value: the version text + " " + the build tag.
 QString SettingsVersion();

@@ -75,7 +75,7 @@ const TSettingControl cControls[] = {
     {"edtMusicAlbumFolder", "MusicFolderAlbums", Text},
     {"cbMusicHD", "MusicHD", Check},
     {"cbAlbumsFromTracks", "MusicAfromT", Check},
-    {"edtMusicFACount", "MusicBackCount", Number, -1, 999, 0, 3},
+    {"edtMusicFACount", "MusicBackCount", Number, -1, cNumberMax, 0, 3},
     {"cbMusicMVC", "MusicMVC", Check},
     {"cbMusicArtist", "MusicArtist", Check},
     {"cbAudioDBThumb", "AudioDBThumb", Check},
@@ -241,7 +241,9 @@ std::optional<QVariant> ValueFromText(const TSettingControl &control, const TSet
         const int number = text.trimmed().toInt(&ok);
         if (ok && number >= control.minimum && number <= control.maximum)
             return QVariant(number + control.offset);
-        if (control.invalidValue)
+        // A number outside the range is the stored one left as it was (the
+        // dialog refuses a typed one): it stays.
+        if (!ok && control.invalidValue)
             return QVariant(*control.invalidValue);
         return std::nullopt;
     }
@@ -265,6 +267,20 @@ std::optional<QVariant> ValueFromText(const TSettingControl &control, const TSet
     }
     }
     return std::nullopt;
+}
+
+std::optional<QString> NumberRangeProblem(const TSettingControl &control, const TSettingRow &row, const QString &text)
+{
+    if (control.kind != Number)
+        return std::nullopt;
+    const QString typed = text.trimmed();
+    bool ok = false;
+    const int number = typed.toInt(&ok);
+    if (!ok || (number >= control.minimum && number <= control.maximum) || typed == ControlText(control, row))
+        return std::nullopt;
+    if (control.maximum == cNumberMax)
+        return QStringLiteral("a whole number of %1 or more").arg(control.minimum);
+    return QStringLiteral("a whole number from %1 to %2").arg(control.minimum).arg(control.maximum);
 }
 
 bool IsWebAddress(const QString &text)

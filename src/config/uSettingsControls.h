@@ -17,7 +17,8 @@ enum class TControlKind {
     Check,   // a switch; a flag
     Text,    // a text field, taken as typed
     Trimmed, // a text field whose blanks around the text are dropped
-    Number,  // a digits-only field; an empty or invalid number keeps the value (see invalidValue)
+    Number,  // a digits-only field; an empty or invalid number keeps the value (see invalidValue), a typed
+             // one out of range is refused at OK, a stored one out of range stays
     Spin,    // a spin box within [minimum, maximum]
     Choice,  // a list or a group of radio buttons; the setting is position + offset
     Address, // a web address; an empty field means the default, one that is no http(s) address keeps the value
@@ -56,6 +57,12 @@ QString ControlText(const TSettingControl &control, const TSettingRow &row);
 // The setting's value from a field's text; nothing when the text is not
 // acceptable and the setting keeps its value.
 std::optional<QVariant> ValueFromText(const TSettingControl &control, const TSettingRow &row, const QString &text);
+
+// For a number field whose `text` is a whole number outside the row's range
+// that the user typed (not the stored value shown as it was): the range it
+// must lie in, as "a whole number from 5 to 1000".  Nothing for any other
+// text or control (an empty or non-numeric field is ValueFromText's case).
+std::optional<QString> NumberRangeProblem(const TSettingControl &control, const TSettingRow &row, const QString &text);
 
 // Whether `text` is an address the web layer can use: http or https, with a host.
 bool IsWebAddress(const QString &text);

@@ -108,10 +108,12 @@ QCheckBox *check(const char *name, const QString &caption)
 // "all" is meant), nine at most, so that every number fits.  It is as wide as
 // the numbers it usually holds.  A stored value is shown as it is, whatever
 // its length: cutting it would change it.
-QLineEdit *numberField(const char *name, int digits, bool minusOne = false)
+// `caption` names the field in the message about a number out of range.
+QLineEdit *numberField(const char *name, int digits, const QString &caption, bool minusOne = false)
 {
     auto *edit = new QLineEdit;
     edit->setObjectName(QString::fromLatin1(name));
+    edit->setAccessibleName(caption);
     const QString pattern = QStringLiteral("[0-9]{0,9}");
     edit->setValidator(new QRegularExpressionValidator(
         QRegularExpression(minusOne ? QStringLiteral("-1|-|") + pattern : pattern), edit));
@@ -424,8 +426,9 @@ void TfrmSettings::buildFanartPage()
     s.Field(QStringLiteral("ClearLogo:"), "edtSeriesLogoFolder", TFieldButton::Folder, 12);
     s.Field(QStringLiteral("CDArt:"), "edtSeriesCDFolder", TFieldButton::Folder, 11);
     s.Field(QStringLiteral("Banner:"), "edtSeriesBFolder", TFieldButton::Folder, 13);
-    s.Shown(QStringLiteral("Season CDArt:"), "edtSeasonCDFolder", 14);
-    s.Shown(QStringLiteral("Season Banner:"), "edtSeasonBFolder", 15);
+    // derived from the series folders, or chosen with their buttons
+    s.Field(QStringLiteral("Season CDArt:"), "edtSeasonCDFolder", TFieldButton::Folder, 14)->setReadOnly(true);
+    s.Field(QStringLiteral("Season Banner:"), "edtSeasonBFolder", TFieldButton::Folder, 15)->setReadOnly(true);
     s.layout->setRowStretch(s.row, 1);
     kinds->addWidget(series, 1);
 
@@ -455,7 +458,7 @@ void TfrmSettings::buildFanartPage()
     u.Field(QStringLiteral("ClearArt:"), "edtMusicArtistFolder", TFieldButton::Folder, 40);
     u.Field(QStringLiteral("Banner:"), "edtMusicBannerFolder", TFieldButton::Folder, 41);
     u.Field(QStringLiteral("Backgrounds:"), "edtMusicFolderF", TFieldButton::Folder, 42);
-    QLineEdit *count = numberField("edtMusicFACount", 3, true);
+    QLineEdit *count = numberField("edtMusicFACount", 3, QStringLiteral("Backgrounds per artist"), true);
     count->setToolTip(QStringLiteral("Backgrounds per artist at most; -1: all"));
     auto *all = new QToolButton;
     all->setObjectName(QStringLiteral("edtMusicFACountButton"));
@@ -477,6 +480,10 @@ void TfrmSettings::buildFanartPage()
     connect(findChild<QCheckBox *>(QStringLiteral("cbMoviesMP")), &QCheckBox::clicked, this, &TfrmSettings::cbMoviesMPClick);
     connect(findChild<QCheckBox *>(QStringLiteral("cbMyFilmsSupport")), &QCheckBox::clicked, this,
             &TfrmSettings::cbMyFilmsSupportClick);
+    // The request to choose a catalog is shown in the empty field, never
+    // written into it: OK would store it as the movie database.
+    connect(findChild<QCheckBox *>(QStringLiteral("cbMyFilmsSupport")), &QCheckBox::toggled, this,
+            [this](bool on) { field("edtMoviesDB")->setPlaceholderText(on ? cSelectMyFilms : QString()); });
     QCheckBox *fromTracks = findChild<QCheckBox *>(QStringLiteral("cbAlbumsFromTracks"));
     connect(fromTracks, &QCheckBox::toggled, this, [this](bool on) { control(QStringLiteral("cbMusicAddArtist"))->setEnabled(on); });
     control(QStringLiteral("cbMusicAddArtist"))->setEnabled(fromTracks->isChecked());
@@ -592,7 +599,7 @@ void TfrmSettings::buildYoutubePage()
     l.Add(check("cbYoutubeDefDownload", QStringLiteral("Download clips for new artists")));
     l.Add(row({check("cbYouTubeSmallDelete", QStringLiteral("Delete, if size less then:")),
                spin("edtYouTubeSmallSize", 1, 500, QStringLiteral("MB"))}));
-    l.Add(QStringLiteral("Attempts per video:"), row({numberField("edtYouTubeMaxAttempts", 2)}));
+    l.Add(QStringLiteral("Attempts per video:"), row({numberField("edtYouTubeMaxAttempts", 2, QStringLiteral("Attempts per video"))}));
     l.layout->setRowStretch(l.row, 1);
     columns->addWidget(leftBox, 3);
 
@@ -600,7 +607,7 @@ void TfrmSettings::buildYoutubePage()
     QGroupBox *audioDB = group(QStringLiteral("AudioDB"));
     TGrid a(this, audioDB);
     a.Add(check("cbYoutubeADB", QStringLiteral("Videos listed at TheAudioDB")));
-    a.Add(QStringLiteral("Tracks per artist (0: all):"), row({numberField("edtYoutubeADBMax", 4)}));
+    a.Add(QStringLiteral("Tracks per artist (0: all):"), row({numberField("edtYoutubeADBMax", 4, QStringLiteral("AudioDB: Tracks per artist"))}));
     a.Add(check("cbYoutubeADBCover", QStringLiteral("Download cover for videos")));
     a.Add(check("cbYouTubeADBUAlready", QStringLiteral("Download again when a newer video appears")));
     right->addWidget(audioDB);
@@ -610,16 +617,16 @@ void TfrmSettings::buildYoutubePage()
     QGroupBox *top = group(QStringLiteral("Top Tracks"));
     TGrid t(this, top);
     t.Add(check("cbYoutubeTopTracks", QStringLiteral("Top tracks of each artist")));
-    t.Add(QStringLiteral("Tracks per artist:"), row({numberField("edtYoutubeMax", 4)}));
-    t.Add(QStringLiteral("Play count, at least:"), row({numberField("edtYoutubePlayCount", 9)}));
-    t.Add(QStringLiteral("Listeners, at least:"), row({numberField("edtYoutubeListeners", 9)}));
+    t.Add(QStringLiteral("Tracks per artist:"), row({numberField("edtYoutubeMax", 4, QStringLiteral("Top Tracks: Tracks per artist"))}));
+    t.Add(QStringLiteral("Play count, at least:"), row({numberField("edtYoutubePlayCount", 9, QStringLiteral("Play count, at least"))}));
+    t.Add(QStringLiteral("Listeners, at least:"), row({numberField("edtYoutubeListeners", 9, QStringLiteral("Listeners, at least"))}));
     t.Add(check("cbYouTubeUAlready", QStringLiteral("Download again when a newer video appears")));
     lastLayout->addWidget(top);
     QGroupBox *similar = group(QStringLiteral("Similar artists"));
     TGrid m(this, similar);
     m.Add(check("cbYoutubeSimilar", QStringLiteral("Download similar artists")));
-    m.Add(QStringLiteral("Artists, at most:"), row({numberField("edtYoutubeSimilarMax", 4)}));
-    m.Add(QStringLiteral("Similarity in %, at least:"), row({numberField("edtYoutubeSimilarPerc", 3)}));
+    m.Add(QStringLiteral("Artists, at most:"), row({numberField("edtYoutubeSimilarMax", 4, QStringLiteral("Similar artists, at most"))}));
+    m.Add(QStringLiteral("Similarity in %, at least:"), row({numberField("edtYoutubeSimilarPerc", 3, QStringLiteral("Similarity in %, at least"))}));
     lastLayout->addWidget(similar);
     right->addWidget(lastFM);
     right->addStretch(1);
@@ -643,7 +650,7 @@ void TfrmSettings::buildCleanPage()
     layout->addWidget(clean);
     QGroupBox *thumbs = group(QStringLiteral("Thumbs"));
     TGrid t(this, thumbs);
-    t.Add(row({check("cbDeleteOld", QStringLiteral("Delete files older than")), numberField("edtFileAge", 4),
+    t.Add(row({check("cbDeleteOld", QStringLiteral("Delete files older than")), numberField("edtFileAge", 4, QStringLiteral("Delete files older than ... days")),
                new QLabel(QStringLiteral("days."))}));
     t.Add(note(QStringLiteral("Pictures, Trakt, OnlineVideos, Youtube.fm, Rockstar")));
     t.Add(check("cbCorrupt", QStringLiteral("Delete corrupted thumbs")));
@@ -730,7 +737,7 @@ void TfrmSettings::buildGlobalPage()
     TGrid p(this, proxy);
     p.Add(check("cbProxy", QStringLiteral("Use Proxy server")));
     p.Field(QStringLiteral("Server:"), "edtProxyName");
-    p.Add(QStringLiteral("Port:"), row({numberField("edtProxyPort", 5)}));
+    p.Add(QStringLiteral("Port:"), row({numberField("edtProxyPort", 5, QStringLiteral("Proxy port"))}));
     grid->addWidget(proxy, 0, 0);
 
     QGroupBox *erase = group(QStringLiteral("Delete"));
@@ -983,9 +990,15 @@ void TfrmSettings::edtGlobalChange(QLineEdit *edit)
     // The season folders are the "Seasons" siblings of the series folders.
     const std::pair<const char *, const char *> seasons[] = {{"edtSeriesCDFolder", "edtSeasonCDFolder"},
                                                              {"edtSeriesBFolder", "edtSeasonBFolder"}};
-    for (const auto &[series, season] : seasons)
-        if (edit->objectName() == QLatin1String(series))
-            field(season)->setText(edit->text().isEmpty() ? QString() : SeasonFolderOf(edit->text()));
+    for (const auto &[series, season] : seasons) {
+        if (edit->objectName() != QLatin1String(series))
+            continue;
+        const bool discs = QLatin1String(season) == QLatin1String("edtSeasonCDFolder");
+        const QString other = field(discs ? "edtSeasonBFolder" : "edtSeasonCDFolder")->text();
+        field(season)->setText(edit->text().isEmpty()
+                                   ? QString()
+                                   : SeasonFolderOf(edit->text(), other, discs ? QStringLiteral("CDArt") : QStringLiteral("Banner")));
+    }
 }
 
 void TfrmSettings::edtGlobalDBsFolderChange()
@@ -1026,7 +1039,7 @@ void TfrmSettings::cbMyFilmsSupportClick()
     QLineEdit *movies = field("edtMoviesDB");
     if (checked("cbMyFilmsSupport")) {
         if (!isCatalog(movies->text()))
-            movies->setText(cSelectMyFilms);
+            movies->clear();
     } else if (const QString database = movieDatabaseFile(checked("cbMoviesMP")); !database.isEmpty()) {
         movies->setText(database);
     }
@@ -1146,7 +1159,7 @@ void TfrmSettings::Fill(TFillMode mode)
         proposeFile("edtSeriesDB", cSeriesDatabaseMask);
         if (checked("cbMyFilmsSupport")) {
             if (!isCatalog(field("edtMoviesDB")->text()))
-                choose("edtMoviesDB", cSelectMyFilms);
+                choose("edtMoviesDB", QString());
         } else {
             proposeFile("edtMoviesDB", checked("cbMoviesMP") ? cMovingPicturesMask : cVideoDatabaseMask);
         }
@@ -1183,8 +1196,78 @@ void TfrmSettings::Fill(TFillMode mode)
             choose("edtFakeCDProgram", bundled);
 }
 
+namespace {
+
+QString pictureKindCaption(const TPictureKind &kind)
+{
+    static const char *const media[] = {"Series", "Movies", "Collections", "Artist", "Album", "Season"};
+    return QLatin1String(media[kind.mediaKind]) + QLatin1Char(' ') + QLatin1String(kind.artKind);
+}
+
+// Two picture kinds whose files are named alike: one media kind (the same
+// key) and the same ending.  Backgrounds are a name prefix, not a folder.
+bool namesCollide(const TPictureKind &one, const TPictureKind &other)
+{
+    const auto isPrefix = [](const TPictureKind &kind) { return QLatin1String(kind.artKind) == QLatin1String("Background"); };
+    return one.mediaKind == other.mediaKind && QLatin1String(one.fileSuffix) == QLatin1String(other.fileSuffix)
+           && !isPrefix(one) && !isPrefix(other);
+}
+
+} // namespace
+
+void TfrmSettings::showField(QLineEdit *edit)
+{
+    for (int page = 0; page < Pages->count(); ++page)
+        if (Pages->widget(page)->isAncestorOf(edit))
+            Pages->setCurrentIndex(page);
+    edit->setFocus();
+    edit->selectAll();
+}
+
+QLineEdit *TfrmSettings::collidingFolder(QString &message) const
+{
+    const auto kinds = PictureKinds();
+    for (size_t first = 0; first < kinds.size(); ++first) {
+        const TSettingControl *one = kinds[first].folderSetting ? FindControlOf(QLatin1String(kinds[first].folderSetting)) : nullptr;
+        if (!one)
+            continue;
+        for (size_t second = first + 1; second < kinds.size(); ++second) {
+            const TSettingControl *other =
+                kinds[second].folderSetting ? FindControlOf(QLatin1String(kinds[second].folderSetting)) : nullptr;
+            if (!other || !namesCollide(kinds[first], kinds[second])
+                || !SameFolder(field(one->control)->text(), field(other->control)->text()))
+                continue;
+            message = QStringLiteral("\"") + pictureKindCaption(kinds[first]) + QStringLiteral("\" and \"")
+                      + pictureKindCaption(kinds[second])
+                      + QStringLiteral("\" are one folder, and their pictures have the same names: choose another "
+                                       "folder for one of them.");
+            return field(other->control);
+        }
+    }
+    return nullptr;
+}
+
 void TfrmSettings::accept()
 {
+    QString collision;
+    if (QLineEdit *edit = collidingFolder(collision)) {
+        showField(edit);
+        QMessageBox::warning(this, cAppTitle, collision);
+        return;
+    }
+    for (const TSettingControl &row : SettingControls()) {
+        if (row.kind != TControlKind::Number)
+            continue;
+        QLineEdit *edit = field(row.control);
+        const std::optional<QString> range = NumberRangeProblem(row, *FindSetting(QLatin1String(row.setting)), edit->text());
+        if (!range)
+            continue;
+        showField(edit);
+        QMessageBox::warning(this, cAppTitle,
+                             QStringLiteral("\"") + edit->accessibleName() + QStringLiteral("\" takes ") + *range
+                                 + QStringLiteral(", not ") + edit->text().trimmed() + QStringLiteral("."));
+        return;
+    }
     for (const TSettingControl &row : SettingControls()) {
         if (row.kind != TControlKind::Address)
             continue;

@@ -114,6 +114,12 @@ private:
     void setShown(const char *name, bool shown);
     void setChecked(const char *name, bool checked);
     QString movieDatabaseFile(bool movingPictures) const;
+    // Makes the field's page current and selects its text.
+    void showField(QLineEdit *edit);
+    // The field of the second of two picture folders that are one folder
+    // while their pictures have the same names, with the message saying so;
+    // nullptr when there are none.
+    QLineEdit *collidingFolder(QString &message) const;
 
     QString m_mvCentralDatabase;
 };

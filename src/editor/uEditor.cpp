@@ -1,5 +1,6 @@
 #include "editor/uEditor.h"
 
+#include "app/uIDDialog.h"
 #include "app/uImages.h"
 #include "common/uConst.h"
 #include "common/uTools.h"
@@ -9,7 +10,6 @@
 #include "store/uMusic.h"
 
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -23,24 +23,6 @@ namespace {
 
 constexpr int cIDColumn = 0;
 constexpr int cYoutubeColumn = 2;
-
-// Asks for an id, showing the item's name as plain text (names come from the
-// media centre and are no markup).  False when the user cancels.
-bool askForMusicbrainzID(QWidget *parent, const QString &name, QString &id)
-{
-    QInputDialog dialog(parent);
-    dialog.setWindowTitle(QStringLiteral("Musicbrainz ID"));
-    dialog.setLabelText(QStringLiteral("ID for ") + name);
-    dialog.setTextValue(id);
-    if (auto *label = dialog.findChild<QLabel *>())
-        label->setTextFormat(Qt::PlainText);
-    // room for a whole id (36 characters)
-    dialog.setMinimumWidth(dialog.fontMetrics().horizontalAdvance(QString(44, QLatin1Char('0'))));
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    id = dialog.textValue();
-    return true;
-}
 
 } // namespace
 
@@ -103,6 +85,11 @@ TfrmEditor::TfrmEditor(QWidget *parent)
     buttons->addWidget(btnClose);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(EditorTree, 1);
+    lblInfo = new QLabel(this);
+    lblInfo->setObjectName(QStringLiteral("lblInfo"));
+    lblInfo->setWordWrap(true);
+    lblInfo->setTextFormat(Qt::PlainText);
+    layout->addWidget(lblInfo);
     layout->addLayout(buttons);
     resize(idWidth + 420, 440);
     SetupFormLook(this);
@@ -120,6 +107,7 @@ void TfrmEditor::FillEditorTree(TGetDB mode)
     Mode = mode;
     FillEditorItems(mode, *m_list);
     EditorTree->SortTree();
+    lblInfo->setText(EditorListText(mode, m_list->Count()));
 }
 
 void TfrmEditor::btnRefreshClick()
@@ -166,12 +154,10 @@ void TfrmEditor::SetMusicbrainzIDClick()
     if (row >= 0) {
         const QString name = m_list->Item(row).Name;
         QString id = GetMID(name, m_list->Item(row).ID, Mode);
-        const bool confirmed = askForMusicbrainzID(this, name, id);
+        const bool confirmed = AskForID(this, QStringLiteral("Musicbrainz ID"), name, id);
         m_list->ItemRef(row).ID = id;
-        if (confirmed) {
-            SetMID(name, id, Mode);
-            DeleteMusicPictures(m_list->Item(row), Mode);
-        }
+        if (confirmed)
+            ChangeMID(m_list->Item(row), id, Mode);
         m_list->Refresh(row);
     }
     EditorTree->viewport()->update();
@@ -184,6 +170,10 @@ void TfrmEditor::EditorTreeColumnClick(const QModelIndex &index)
         return;
     const int row = m_model->SourceRow(index.row());
     const QString flag = m_list->Item(row).HCA != cVideoDownload ? cVideoDownload : cVideoSkip;
+    // The list shows what is stored: no flip without a place to keep it.
+    if (!SetDownload(m_list->Item(row).Name, flag == cVideoDownload, Mode)) {
+        lblInfo->setText(NoIDRowText(m_list->Item(row).Name));
+        return;
+    }
     m_list->SetField(row, &TDBData::HCA, flag);
-    SetDownload(m_list->Item(row).Name, flag == cVideoDownload, Mode);
 }

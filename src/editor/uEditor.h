@@ -13,6 +13,7 @@
 
 #include <memory>
 
+class QLabel;
 class QMenu;
 class QPushButton;
 class TItemList;
@@ -33,6 +34,8 @@ public:
     QPushButton *btnDelete = nullptr;
     QPushButton *btnErase = nullptr;
     QPushButton *btnClose = nullptr;
+    // Under the list: what it shows (or why a flag was not switched).
+    QLabel *lblInfo = nullptr;
     QMenu *EditorPopupMenu = nullptr;
     QAction *mnuSetMusicbrainzID = nullptr;
 
@@ -49,7 +52,9 @@ public:
     void btnEraseClick();
     // Asks for the focused item's id; on OK stores it and deletes the item's pictures.
     void SetMusicbrainzIDClick();
-    // A click on the "Youtube" cell switches the item's video flag and stores it.
+    // A click on the "Youtube" cell switches the item's video flag and stores
+    // it; an item without an id row keeps its flag, and the line under the
+    // list says why.
     void EditorTreeColumnClick(const QModelIndex &index);
 
 private:

@@ -8,6 +8,7 @@
 #include "store/uIniFile.h"
 #include "store/uMusic.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -48,4 +49,17 @@ void EraseOldMusicFiles(TGetDB Mode)
 {
     eraseFile(OldMIDFile(Mode));
     eraseFile(OldBackgroundFile(Mode));
+}
+
+QString EditorListText(TGetDB Mode, int count)
+{
+    const QString file = QDir::toNativeSeparators(OldMIDFile(Mode));
+    const QString what = Mode == gdbMusic ? QStringLiteral("artists") : QStringLiteral("albums");
+    if (!QFileInfo::exists(file))
+        return QStringLiteral("This list shows the ") + what
+               + QStringLiteral(" recorded by an earlier version of the program in its identifier file, and there is "
+                                "none (") + file + QStringLiteral("). IDs set in the lists of the main window are "
+                                "stored in the program's database and are not listed here.");
+    return QStringLiteral("The ") + what + QStringLiteral(" of the identifier file of an earlier version (") + file
+           + QStringLiteral("): ") + QString::number(count) + QStringLiteral(".");
 }

@@ -19,3 +19,8 @@ void FillEditorItems(TGetDB Mode, TItemList &list);
 // "Erase: <file> - with error <code>" (code 2 when the file does not exist).
 // The identifiers and flags in the local database stay.
 void EraseOldMusicFiles(TGetDB Mode);
+
+// The line under the editor's list: which file the `count` items come from,
+// or, when there are none, why (a new user has no old identifier file: the
+// list shows only what an earlier version of the program recorded).
+QString EditorListText(TGetDB Mode, int count);

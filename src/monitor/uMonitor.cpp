@@ -145,6 +145,18 @@ QString PictureState(TGetDB mediaKind, QLatin1String artKind, const TDBData &ite
     return QFileInfo::exists(file) ? cStateOK : cStateMissing;
 }
 
+// The row of `list` that holds the item monitoring built for a new line:
+// series and movies by their id, the others by their name.  -1 when none.
+int KnownRow(TGetDB kind, const TItemList &list, const TDBData &item)
+{
+    const bool byID = kind == gdbSeries || kind == gdbMovies;
+    const QString key = byID ? item.ID : item.Name;
+    for (int row = 0; row < list.Count(); ++row)
+        if (list.Field(row, byID ? &TDBData::ID : &TDBData::Name).trimmed().compare(key.trimmed(), Qt::CaseInsensitive) == 0)
+            return row;
+    return -1;
+}
+
 QString LabelOf(TGetDB kind)
 {
     switch (kind) {
@@ -242,6 +254,7 @@ void TSnapshot::Clear()
     m_lines.clear();
     m_keys.clear();
     m_read = false;
+    m_secondMissing = false;
     m_known = nullptr;
 }
 
@@ -289,12 +302,14 @@ TMonitor::TMonitor(TMonitorHost &host, TMonitorTimer &timer)
 
 TMonitor::~TMonitor() = default;
 
-void TMonitor::StartMonitoring()
+void TMonitor::StartMonitoring(TLists lists)
 {
     m_timer.Start(MonitorInt);
     m_host.ShowMonitoring(true);
     AddLogLine(QStringLiteral("Start monitoring, interval ") + QString::number(MonitorInt) + QStringLiteral(" min..."),
                llInfo);
+    if (lists == TLists::ReadAnew)
+        m_host.ReadLists();
     for (const TGetDB kind : cSnapshotOrder) {
         ReadSnapshot(kind, m_snapshots[size_t(kind)], false);
         m_snapshots[size_t(kind)].KeepKeysOnly();
@@ -331,6 +346,8 @@ void TMonitor::ReadSnapshot(TGetDB kind, TSnapshot &list, bool secondPass, const
     const TDBSource source = DBSourceOf(kind == gdbSeasons ? gdbSeries : kind, pass);
     if (source.path.isEmpty() || !QFileInfo(source.path).isFile()) {
         AddLogLine(QStringLiteral("Database: ") + source.path + QStringLiteral(" not found."), llDebug);
+        if (secondPass)
+            list.SetSecondMissing(true);
         return;
     }
     if (LogConf.DebugLevel > 2)
@@ -347,6 +364,8 @@ void TMonitor::ReadSnapshot(TGetDB kind, TSnapshot &list, bool secondPass, const
     }
     // The second database adds to a reading of the first.
     list.SetRead(secondPass ? list.WasRead() && read : read);
+    if (secondPass)
+        list.SetSecondMissing(!read);
 
     if (!secondPass
         && (((kind == gdbMovies || kind == gdbMoviesCollections) && MoviesAddMV)
@@ -356,7 +375,9 @@ void TMonitor::ReadSnapshot(TGetDB kind, TSnapshot &list, bool secondPass, const
 
 void TMonitor::CheckMonitoring()
 {
-    if (ProcessRun) {
+    // A job of a check clears ProcessRun when it ends: a tick that comes
+    // before the check sets it again must not start a check inside it.
+    if (ProcessRun || Busy()) {
         AddLogLine(QStringLiteral("Monitoring busy, wait..."), llDebug);
         return;
     }
@@ -365,11 +386,20 @@ void TMonitor::CheckMonitoring()
 
     // A database that was missing (or could not be read) so far is read as
     // soon as it can be; what it holds then is the baseline.
-    for (const TGetDB kind : {gdbSeries, gdbMovies, gdbMoviesCollections, gdbMusic, gdbMusicAlbums})
-        if (!m_snapshots[size_t(kind)].WasRead()) {
-            ReadSnapshot(kind, m_snapshots[size_t(kind)], false);
-            m_snapshots[size_t(kind)].KeepKeysOnly();
+    for (const TGetDB kind : {gdbSeries, gdbMovies, gdbMoviesCollections, gdbMusic, gdbMusicAlbums}) {
+        TSnapshot &baseline = m_snapshots[size_t(kind)];
+        if (!baseline.WasRead()) {
+            ReadSnapshot(kind, baseline, false);
+            baseline.KeepKeysOnly();
+        } else if (baseline.SecondMissing()) {
+            // The same for a second database: its items are not new because
+            // it was away.  A reading that fails again leaves the baseline
+            // as it was, still waiting for it.
+            ReadSnapshot(kind, baseline, true);
+            baseline.SetRead(true);
+            baseline.KeepKeysOnly();
         }
+    }
 
     // One kind's new items per check: the kinds after the first that changed
     // are read but compared at a later check.
@@ -498,8 +528,18 @@ void TMonitor::ProcessNewItem(TGetDB kind, const QString &label, const QString &
     item.Year = YearOrEmpty(item.Year);
 
     TItemList &list = m_host.MediaList(kind);
-    list.Append(item);
-    list.SetFocusedRow(list.Count() - 1);
+    // The list may know the item already (automation read the lists anew
+    // since the snapshot was taken): its node is the one to fetch for.
+    const int known = KnownRow(kind, list, item);
+    if (known >= 0) {
+        list.SetFocusedRow(known);
+    } else {
+        list.Append(item);
+        list.SetFocusedRow(list.Count() - 1);
+    }
+    // A new series' seasons come with it: they are not new at a later check.
+    if (kind == gdbSeries && line.fields.size() > 3)
+        m_snapshots[size_t(gdbSeasons)].AddKey(line.key + QLatin1Char('|') + line.fields[3]);
     DownloadFocused(kind, list, label, display);
 
     if (kind == gdbMusic && Youtube && !YoutubeProgram.isEmpty() && !YoutubeParameter.isEmpty())

@@ -92,6 +92,13 @@ public:
     // A baseline is only ever asked for its keys: the lines go, the keys
     // stay (a library of 100,000 items keeps a tenth of the memory).
     void KeepKeysOnly();
+    // Adds a key without a line: an item that is known already.
+    void AddKey(const QString &key) { m_keys.insert(key.toLower()); }
+    // Whether a second database of the kind is switched on but was not read
+    // (missing, or a reading that failed): its first reading is added to
+    // the baseline, not taken for new items.
+    bool SecondMissing() const { return m_secondMissing; }
+    void SetSecondMissing(bool missing) { m_secondMissing = missing; }
     // While `known` is set, a line whose key it has is kept as its key
     // only: such a line is never processed.  Clear() unsets it.
     void SetKnown(const TSnapshot *known) { m_known = known; }
@@ -112,6 +119,7 @@ private:
     QMap<QString, TLine> m_lines; // by the lower-cased line
     QSet<QString> m_keys;         // lower-cased keys
     bool m_read = false;
+    bool m_secondMissing = false;
     const TSnapshot *m_known = nullptr;
 };
 
@@ -127,9 +135,17 @@ public:
     TMonitor(const TMonitor &) = delete;
     TMonitor &operator=(const TMonitor &) = delete;
 
+    // Whether the lists are what the databases hold now.
+    enum class TLists {
+        Fresh,    // just read (the "/moni" start: the window's creation read them)
+        ReadAnew, // read before the snapshots (the DB command on the "Monitoring" tab)
+    };
     // The DB command on the "Monitoring" tab and the "/moni" start: the timer
     // runs every MonitorInt minutes, the snapshots are read, MoniMode is set.
-    void StartMonitoring();
+    // The snapshots are the baseline, so the lists must hold what they hold:
+    // an item added between an older reading of the lists and the snapshots
+    // would be in neither.
+    void StartMonitoring(TLists lists);
     // Stop on the "Monitoring" tab and closing the window there.
     void StopMonitoring();
     // The timer's tick: reads the databases and processes the first kind

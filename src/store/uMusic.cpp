@@ -108,11 +108,20 @@ bool GetDownload(const QString &Name, bool Default, TGetDB Kind)
     return value;
 }
 
-void SetDownload(const QString &Name, bool Value, TGetDB Kind)
+bool SetDownload(const QString &Name, bool Value, TGetDB Kind)
 {
+    if (GetMID(Name, QString(), Kind).isEmpty())
+        return false;
     const TMusicStore &store = storeOf(Kind);
     const QString key = StoreKey(Name);
-    DBUpdateWhere(store.table, {QStringLiteral("Download")}, {Value}, {store.keyField}, {key});
+    return DBUpdateWhere(store.table, {QStringLiteral("Download")}, {Value}, {store.keyField}, {key});
+}
+
+QString NoIDRowText(const QString &Name)
+{
+    return QStringLiteral("The video flag of \"") + Name
+           + QStringLiteral("\" cannot be stored: it is kept with the MusicBrainz ID, and none is stored. "
+                            "Set the ID first (Set Musicbrainz ID).");
 }
 
 bool HasBackground(const QString &Name, const QString &Picture, TGetDB Kind)
@@ -145,6 +154,23 @@ void DeleteMusicPictures(const TDBData &Item, TGetDB Kind)
 {
     if (Kind == gdbMusic || Kind == gdbMusicAlbums)
         DeleteItemPictures(Kind, Item, cMusicLabel);
+}
+
+TMIDChange ChangeMID(const TDBData &Item, const QString &MID, TGetDB Kind)
+{
+    const QString before = GetMID(Item.Name, QString(), Kind);
+    SetMID(Item.Name, MID, Kind);
+    const QString after = GetMID(Item.Name, QString(), Kind);
+    if (before.compare(after, Qt::CaseInsensitive) == 0)
+        return TMIDChange::Unchanged;
+    DeleteMusicPictures(Item, Kind);
+    const TMusicStore &store = storeOf(Kind);
+    const QString key = StoreKey(Item.Name);
+    DBDeleteWhere(cBackgrounds, {QStringLiteral("Type"), QStringLiteral("Name")}, {store.tag, key});
+    TIniFile old(OldDataFile(store.backgroundFile));
+    if (old.Exists())
+        old.EraseSection(key);
+    return TMIDChange::Changed;
 }
 
 TMusicLookup::TMusicLookup(TGetDB Kind)

@@ -17,7 +17,11 @@ void SetMID(const QString &Name, const QString &MID, TGetDB Kind);
 void DeleteMID(const QString &Name, TGetDB Kind);
 
 bool GetDownload(const QString &Name, bool Default, TGetDB Kind);
-void SetDownload(const QString &Name, bool Value, TGetDB Kind);
+// The flag lives in the item's id row: false (and nothing stored) when the
+// item has none, as for an artist without a MusicBrainz id.
+bool SetDownload(const QString &Name, bool Value, TGetDB Kind);
+// Why SetDownload stored nothing for `Name`, in words for the user.
+QString NoIDRowText(const QString &Name);
 
 bool HasBackground(const QString &Name, const QString &Picture, TGetDB Kind);
 void AddBackground(const QString &Name, const QString &Picture, TGetDB Kind);
@@ -30,6 +34,19 @@ QString OldBackgroundFile(TGetDB Kind);
 
 // Deletes the picture files of one artist or album (after its id changed).
 void DeleteMusicPictures(const TDBData &Item, TGetDB Kind);
+
+// What storing a typed id did to an artist or album.
+enum class TMIDChange {
+    Unchanged, // the stored id is the one it was (same text in any letter case, or too short to store)
+    Changed,   // another id is stored now; the old one's pictures are gone
+};
+
+// Stores `MID` for `Item` by SetMID's rules.  Only when the stored id really
+// changed are the item's pictures deleted (DeleteMusicPictures) together
+// with the records of its downloaded backgrounds, here and in the old
+// background file, so that the next download fetches the new item's
+// backgrounds instead of skipping them as already there.
+TMIDChange ChangeMID(const TDBData &Item, const QString &MID, TGetDB Kind);
 
 // The ids and download flags of every item of one kind, read at once, for the
 // readers that look up a whole library: the answers are GetMID's and

@@ -15,7 +15,10 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QDir>
 #include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -148,6 +151,53 @@ TEST_F(EditorTest, TwoClicksOnTheYoutubeCellRestoreTheFlagAndStoreBoth)
     EXPECT_EQ(Shown(*editor, 2)[row], cVideoDownload);
 }
 
+TEST_F(EditorTest, TheFlagOfAnArtistWithoutAnIdRowStaysAndTheLineSaysWhy)
+{
+    YoutubeDefDownload = true;
+    WriteThreeArtists(); // "unknown artist" has no id
+    const auto editor = Open();
+    const int row = ViewRowOf(*editor, QStringLiteral("unknown artist"));
+    TListView *tree = editor->EditorTree;
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualRect(tree->model()->index(row, 2)).center());
+    EXPECT_EQ(Shown(*editor, 2)[row], cVideoDownload); // as before: nothing was stored
+    EXPECT_TRUE(GetDownload(QStringLiteral("unknown artist"), true, gdbMusic));
+    EXPECT_TRUE(editor->lblInfo->text().contains(QStringLiteral("\"unknown artist\" cannot be stored")))
+        << qPrintable(editor->lblInfo->text());
+}
+
+TEST_F(EditorTest, TheLineUnderTheListSaysWhatItShows)
+{
+    const auto empty = Open();
+    EXPECT_TRUE(empty->lblInfo->text().contains(QStringLiteral("and there is none"))) << qPrintable(empty->lblInfo->text());
+    EXPECT_TRUE(empty->lblInfo->text().contains(QDir::toNativeSeparators(OldMIDFile(gdbMusic))));
+    WriteThreeArtists();
+    empty->btnRefresh->click();
+    EXPECT_EQ(empty->lblInfo->text(), QStringLiteral("The artists of the identifier file of an earlier version (")
+                                          + QDir::toNativeSeparators(OldMIDFile(gdbMusic)) + QStringLiteral("): 3."));
+}
+
+TEST_F(EditorTest, TheIdDialogFitsAWholeId)
+{
+    WriteOldIds(QStringLiteral("[unknown artist]\n"));
+    const auto editor = Open();
+    editor->EditorTree->setCurrentIndex(editor->EditorTree->model()->index(0, 0));
+    bool inspected = false;
+    QTimer::singleShot(0, [&inspected] {
+        QInputDialog *dialog = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&dialog] {
+            dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+            return dialog != nullptr;
+        }));
+        auto *edit = dialog->findChild<QLineEdit *>();
+        ASSERT_NE(edit, nullptr);
+        EXPECT_GE(edit->width(), edit->fontMetrics().horizontalAdvance(cKasabian) + 8);
+        inspected = true;
+        dialog->reject();
+    });
+    editor->mnuSetMusicbrainzID->trigger();
+    EXPECT_TRUE(inspected);
+}
+
 TEST_F(EditorTest, EraseAnsweredNoDeletesNothing)
 {
     WriteThreeArtists();
@@ -224,6 +274,52 @@ TEST_F(EditorTest, SetMusicbrainzIDStoresTheAnswerAndDeletesTheArtistsPictures)
     EXPECT_EQ(Shown(*editor, 0), QStringList({cAir}));
     EXPECT_EQ(GetMID(QStringLiteral("unknown artist"), QStringLiteral("-"), gdbMusic), cAir);
     EXPECT_FALSE(QFile::exists(clearArt));
+}
+
+// What an OK in the id dialog does to an artist's pictures and to the
+// records of its downloaded backgrounds, by what was stored and what was typed.
+TEST_F(EditorTest, SetMusicbrainzIDDeletesPicturesAndBackgroundRecordsOnlyWhenTheIdChanged)
+{
+    struct Case {
+        const char *situation;
+        QString stored; // in the old identifier file, empty for none
+        QString typed;
+        bool changed;
+    };
+    const Case cases[] = {
+        {"the id confirmed unchanged", cKasabian, cKasabian, false},
+        {"the same id in capitals", cKasabian, cKasabian.toUpper(), false},
+        {"an id too short to store", cKasabian, QStringLiteral("12345"), false},
+        {"another id", cKasabian, cAir, true},
+        {"a first id", QString(), cAir, true},
+    };
+    MusicFolder = Path(QStringLiteral("clearart")) + QLatin1Char('/');
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.situation);
+        ASSERT_TRUE(StartQuorDB());
+        DeleteMID(QStringLiteral("kasabian"), gdbMusic);
+        WriteOldIds(QStringLiteral("[kasabian]\n") + (row.stored.isEmpty() ? QString() : QStringLiteral("MID=") + row.stored + QStringLiteral("\n")));
+        WriteFile(OldBackgroundFile(gdbMusic), "[kasabian]\r\nold background=1\r\n");
+        const QString clearArt = MusicFolder + QStringLiteral("kasabian.png");
+        WriteFile(clearArt, "picture");
+        const auto editor = Open();
+        AddBackground(QStringLiteral("Kasabian"), QStringLiteral("new background"), gdbMusic);
+        editor->EditorTree->setCurrentIndex(editor->EditorTree->model()->index(0, 0));
+        const QString typed = row.typed;
+        QTimer::singleShot(0, [typed] {
+            QInputDialog *dialog = nullptr;
+            ASSERT_TRUE(QTest::qWaitFor([&dialog] {
+                dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+                return dialog != nullptr;
+            }));
+            dialog->setTextValue(typed);
+            dialog->accept();
+        });
+        editor->mnuSetMusicbrainzID->trigger();
+        EXPECT_EQ(QFile::exists(clearArt), !row.changed);
+        EXPECT_EQ(HasBackground(QStringLiteral("kasabian"), QStringLiteral("new background"), gdbMusic), !row.changed);
+        EXPECT_EQ(HasBackground(QStringLiteral("kasabian"), QStringLiteral("old background"), gdbMusic), !row.changed);
+    }
 }
 
 TEST_F(EditorTest, EditMusicReadsTheArtistsAnewWhenTheEditorCloses)

@@ -64,7 +64,13 @@ protected:
         QElapsedTimer timer;
         timer.start();
         EXPECT_EQ(RunMainWindow(window), 0);
-        return timer.elapsed();
+        const qint64 elapsed = timer.elapsed();
+        // The program ends with its message loop, the tests go on in the same
+        // process: the end of the loop may still be on its way and would end
+        // the next test's dialogs at once.  A short loop of its own takes it.
+        QTimer::singleShot(50, qApp, [] { QCoreApplication::exit(0); });
+        QApplication::exec();
+        return elapsed;
     }
 
     static void SendContextMenu(QWidget *viewport, const QPoint &at)
@@ -383,6 +389,10 @@ TEST_F(FirstUseTest, ASettingsFileThatCannotBeReadIsToldOnScreen)
     });
     EXPECT_TRUE(told.contains(store)) << qPrintable(told);
     EXPECT_TRUE(told.contains(QStringLiteral("(line 3)"))) << qPrintable(told);
+    // the hold on the store outlives the test otherwise: later tests could not save
+    QFile::remove(store);
+    LoadSettings();
+    EXPECT_FALSE(SettingsStoreUnreadable());
 }
 
 } // namespace

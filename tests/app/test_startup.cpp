@@ -1,6 +1,7 @@
 // Start-up, run modes and the hand-over between copies, checked on the real
 // program: a private copy of the executable in a temporary folder, with its
 // own settings, log and runtime folder.
+#include "fixturelib/uFixtureLibrary.h"
 #include "support/uTestEnv.h"
 
 #include <QDeadlineTimer>
@@ -275,6 +276,29 @@ TEST_F(StartupTest, OldDataFilesAreRenamedAndATakenNameIsReported)
     const QStringList lines = LogLines(LogOf(m_program));
     EXPECT_TRUE(lines.filter(QStringLiteral("LBD: ")).first().startsWith(QStringLiteral("A ")));
     EXPECT_TRUE(lines.filter(QStringLiteral("LDB: ")).first().startsWith(QStringLiteral("N ")));
+}
+
+// A menu launcher or the autostart entry starts the program in the home
+// folder; a relative database or folder setting still names what lies below
+// the program's folder.
+TEST_F(StartupTest, RelativeSettingsAreBelowTheProgramWhateverFolderItStartsIn)
+{
+    const QString folder = QFileInfo(m_program).absolutePath();
+    {
+        QuorFixture::TTVSeriesDB tv(folder + QStringLiteral("/mc/TVSeriesDatabase4.db3"));
+        tv.AddSeries(97, QStringLiteral("The Simpsons"), QStringLiteral("1989-12-17"));
+        tv.Close();
+    }
+    WriteFile(m_dir.filePath(QStringLiteral("xdg_config_home/zkw Programs/Quor Tools.conf")),
+              "[General]\nSeries=1\nSeriesDB=mc/TVSeriesDatabase4.db3\n[log]\nDebug=4\n");
+    auto *process = new QProcess;
+    m_running.append(process);
+    process->setProcessEnvironment(Environment());
+    process->setWorkingDirectory(m_dir.filePath(QStringLiteral("home")));
+    process->start(m_program, {QStringLiteral("/auto")});
+    ASSERT_TRUE(process->waitForFinished(30000));
+    EXPECT_TRUE(LogHas(m_program, QStringLiteral("Database: mc/TVSeriesDatabase4.db3 found. Getting data...")));
+    EXPECT_FALSE(LogHas(m_program, QStringLiteral("Database: mc/TVSeriesDatabase4.db3 not found.")));
 }
 
 TEST_F(StartupTest, BannerLineOpensTheLog)

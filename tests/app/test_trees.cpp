@@ -134,9 +134,35 @@ TEST(CountItems, CountsItemsAndThoseWithoutMainPicture)
         list.Append(item({{&TDBData::HCA, state}}));
     int all = 1; // adds to what is there
     int missing = 0;
-    CountItems(list, all, missing);
+    CountItems(ltSeries, list, all, missing);
     EXPECT_EQ(all, 5);
     EXPECT_EQ(missing, 2);
+}
+
+TEST(CountItems, AlbumsCountByTheirDiscAndCover)
+{
+    struct Row {
+        const char *disc;
+        const char *cover;
+        bool missing;
+    };
+    const Row rows[] = {
+        {"OK", "OK", false}, // albums have no clear art: HCA stays empty
+        {"-", "OK", true},   {"OK", "-", true}, {"-", "-", true},
+        {"", "OK", false},   // no disc folder configured
+        {"OK", "", false},   {"", "", false},
+    };
+    TItemList list;
+    int expected = 0;
+    for (const Row &row : rows) {
+        list.Append(item({{&TDBData::HCD, row.disc}, {&TDBData::HAC, row.cover}}));
+        expected += row.missing ? 1 : 0;
+    }
+    int all = 0;
+    int missing = 0;
+    CountItems(ltAlbums, list, all, missing);
+    EXPECT_EQ(all, int(std::size(rows)));
+    EXPECT_EQ(missing, expected);
 }
 
 class SettingColumnsTest : public TLoggedTest

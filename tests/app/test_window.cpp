@@ -801,6 +801,25 @@ void answerInputDialog(const QString &expectedLabel, const QString &expectedText
     });
 }
 
+TEST_F(WindowTest, StartOnTheMonitoringTabReadsTheListsBeforeTheBaseline)
+{
+    ASSERT_TRUE(StartQuorDB());
+    Series = true;
+    SeriesDB = Path(QStringLiteral("mc/TVSeriesDatabase4.db3"));
+    QuorFixture::TTVSeriesDB tv(SeriesDB);
+    tv.AddSeries(97, QStringLiteral("The Simpsons"), QStringLiteral("1989-12-17"));
+    const auto window = Create();
+    ASSERT_EQ(window->List(ltSeries).Count(), 1);
+    // added while the window was open, before monitoring starts
+    tv.AddSeries(812, QStringLiteral("Twin Peaks"), QStringLiteral("1990-04-08"));
+    window->SetActiveTab(cTabMonitoring);
+    window->actDB->trigger();
+    EXPECT_TRUE(MoniMode);
+    EXPECT_EQ(window->List(ltSeries).Count(), 2);
+    window->actStop->trigger();
+    EXPECT_FALSE(MoniMode);
+}
+
 class StoreWindowTest : public WindowTest
 {
 protected:
@@ -856,6 +875,21 @@ TEST_F(StoreWindowTest, ClickingTheYoutubeCellTogglesAndStoresTheArtistsFlag)
     // another column does nothing
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualRect(tree->model()->index(0, 1)).center());
     EXPECT_EQ(window->List(ltArtists).Item(0).HYT, cVideoSkip);
+}
+
+TEST_F(StoreWindowTest, TheYoutubeCellOfAnArtistWithoutAnIdRowKeepsItsFlag)
+{
+    Music = Youtube = true;
+    const auto window = Create();
+    TDBData artist = record("", "Nobody Knows");
+    artist.HYT = cVideoSkip;
+    window->List(ltArtists).Append(artist);
+    window->SetActiveTab(ltArtists);
+    TListView *tree = window->Tree(ltArtists);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualRect(tree->model()->index(0, 6)).center());
+    EXPECT_EQ(window->List(ltArtists).Item(0).HYT, cVideoSkip);
+    EXPECT_FALSE(GetDownload(QStringLiteral("Nobody Knows"), false, gdbMusic));
+    EXPECT_FALSE(FileLines().filter(NoIDRowText(QStringLiteral("Nobody Knows"))).isEmpty());
 }
 
 TEST_F(StoreWindowTest, SetMusicbrainzIDStoresTheAnswerAndDeletesTheArtistsPictures)

@@ -27,6 +27,8 @@ TEST(EnvReportTest, LifetimeStartsAtItsLargestUnit)
         {86399, "23 hours, 59 minutes, 59 seconds"},
         {59, "0 minutes, 59 seconds"},
         {0, "0 minutes, 0 seconds"},
+        {-1, "unknown (the install date lies after the clock's time)"},
+        {-31536000 - 86400, "unknown (the install date lies after the clock's time)"},
     };
     for (const TCase &c : cases)
         EXPECT_EQ(LifetimeText(c.seconds), QString::fromLatin1(c.text)) << c.seconds;

@@ -270,6 +270,59 @@ INSTANTIATE_TEST_SUITE_P(
         TSeasonCase{"series_empty", "", "", ""}),
     [](const auto &info) { return std::string(info.param.situation); });
 
+// Season discs and season banners are both named "<id>_s<n>.png": the
+// folders derived for them are never one folder.
+TEST_F(SettingsFixture, SeasonFoldersDerivedFromSeriesFoldersAreNeverOneFolder)
+{
+    struct Case {
+        const char *situation;
+        QString seriesDiscs, seriesBanners, storedSeasonBanners;
+        QString seasonDiscs, seasonBanners;
+    };
+    const auto n = [](const char *path) { return QDir::toNativeSeparators(QString::fromLatin1(path)); };
+    const Case cases[] = {
+        {"the standard layout", n("/th/CDArt/Series/"), n("/th/Banner/Series/"), QString(), n("/th/CDArt/Seasons/"),
+         n("/th/Banner/Seasons/")},
+        {"sibling series folders", n("/tv/CDArt/"), n("/tv/Banner/"), QString(), n("/tv/Seasons/"), n("/tv/Banner/Seasons/")},
+        {"one series folder for both", n("/tv/"), n("/tv/"), QString(), n("/Seasons/"), n("/tv/Seasons/")},
+        {"the banners' season folder stored", n("/tv/CDArt/"), QString(), n("/tv/Seasons/"), n("/tv/CDArt/Seasons/"),
+         n("/tv/Seasons/")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.situation);
+        ResetSettingsToDefaults();
+        QSettings store(StorePath(), QSettings::IniFormat);
+        store.clear();
+        store.setValue(QStringLiteral("SeriesCFolder"), c.seriesDiscs);
+        store.setValue(QStringLiteral("SeriesBFolder"), c.seriesBanners);
+        store.setValue(QStringLiteral("SeasonBFolder"), c.storedSeasonBanners);
+        store.sync();
+        LoadSettings();
+        EXPECT_EQ(SeasonCFolder, c.seasonDiscs);
+        EXPECT_EQ(SeasonBFolder, c.seasonBanners);
+    }
+}
+
+// A menu launcher or the autostart entry starts the program in the home
+// folder: relative folder settings still name folders below the program.
+TEST_F(SettingsFixture, RelativeFoldersAreThoseBelowTheProgramWhereverItStarts)
+{
+    const QString previous = QDir::currentPath();
+    WriteFile(ProgramFolder() + QStringLiteral("/Art/ClearArt/tt0111161.png"), "picture");
+    ASSERT_TRUE(QDir::setCurrent(Folder()));
+    ASSERT_TRUE(UseProgramFolderAsWorkingFolder());
+    const QString relative = QDir::toNativeSeparators(QStringLiteral("Art/ClearArt/"));
+    EXPECT_TRUE(QFileInfo::exists(relative + QStringLiteral("tt0111161.png")));
+    EXPECT_EQ(AbsoluteFolder(relative), QDir::toNativeSeparators(ProgramFolder() + QStringLiteral("/Art/ClearArt/")));
+    EXPECT_TRUE(SameFolder(relative, ProgramFolder() + QStringLiteral("/Art/ClearArt")));
+    // the program's folder itself is no empty field
+    EXPECT_EQ(WithoutProgramFolder(QDir::toNativeSeparators(ProgramFolder() + QLatin1Char('/'))),
+              QStringLiteral(".") + QDir::separator());
+    EXPECT_EQ(AbsoluteFolder(QStringLiteral(".") + QDir::separator()),
+              QDir::toNativeSeparators(ProgramFolder() + QLatin1Char('/')));
+    QDir::setCurrent(previous);
+}
+
 struct TAutostartCase {
     int mode;
     const char *suffix;

@@ -23,6 +23,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 
 using namespace QuorTest;
 
@@ -295,12 +296,17 @@ TEST_F(SettingsDialogTest, FillFindsTheDatabasesAndTheMovieSourceOfTheChosenData
 
     // A MyFilms catalog: the field asks for it, the sources are MyFilms'.
     Click(form, "cbMyFilmsSupport");
-    EXPECT_EQ(Text(form, "edtMoviesDB"), QStringLiteral("Select MyFilms XML database"));
+    EXPECT_EQ(Text(form, "edtMoviesDB"), QString());
+    EXPECT_EQ(Edit(form, "edtMoviesDB")->placeholderText(), QStringLiteral("Select MyFilms XML database"));
     form.Fill(TFillMode::All);
-    EXPECT_EQ(Text(form, "edtMoviesDB"), QStringLiteral("Select MyFilms XML database"));
+    EXPECT_EQ(Text(form, "edtMoviesDB"), QString());
+    // OK before a catalog was chosen stores no request text as the database
+    ReadSettingsDialog(form);
+    EXPECT_EQ(MoviesDB, QString());
     EXPECT_EQ(Text(form, "edtFakeCDMoviesMask"), native(QStringLiteral("{%nm}/*.jpg")));
     Click(form, "cbMyFilmsSupport");
     EXPECT_EQ(Text(form, "edtMoviesDB"), d + QStringLiteral("MovingPictures.db3"));
+    EXPECT_EQ(Edit(form, "edtMoviesDB")->placeholderText(), QString());
 }
 
 TEST_F(SettingsDialogTest, FillWithEmptyGlobalFoldersChangesNothing)
@@ -448,6 +454,32 @@ TEST_F(SettingsDialogTest, InvalidOrEmptyNumbersKeepTheirSettings)
     EXPECT_EQ(Text(form, "edtMusicFACount"), QStringLiteral("-1"));
 }
 
+// Presses OK; a message box it shows is closed. Its text, or empty when none came.
+QString pressOK(TfrmSettings &form)
+{
+    struct State {
+        bool done = false;
+        QString text;
+    };
+    auto state = std::make_shared<State>();
+    QTimer::singleShot(0, [state] {
+        QMessageBox *box = nullptr;
+        if (QTest::qWaitFor([&box] {
+                box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                return box != nullptr;
+            }, 300)) {
+            state->text = box->text();
+            box->accept();
+        }
+        state->done = true;
+    });
+    if (!form.isVisible())
+        form.open();
+    form.accept();
+    EXPECT_TRUE(QTest::qWaitFor([state] { return state->done; }));
+    return state->text;
+}
+
 // Answers the next folder chooser with `folder`.
 void chooseFolder(const QString &folder)
 {
@@ -483,6 +515,90 @@ TEST_F(SettingsDialogTest, TheFolderButtonFillsItsOwnFieldRelativeBelowTheProgra
     form.findChild<QToolButton *>(QStringLiteral("edtMovieColPFolderButton"))->click();
     EXPECT_EQ(Text(form, "edtMovieColPFolder"), native(elsewhere + QLatin1Char('/')));
     EXPECT_EQ(Text(form, "edtMovieColCFolder"), native(QStringLiteral("Art/")));
+}
+
+TEST_F(SettingsDialogTest, EveryFolderButtonFillsTheFieldOfItsTag)
+{
+    struct Row {
+        int tag;
+        const char *field;
+    };
+    // the folder fields by their tags
+    const Row rows[] = {
+        {10, "edtSeriesFolder"},       {11, "edtSeriesCDFolder"},     {12, "edtSeriesLogoFolder"},
+        {13, "edtSeriesBFolder"},      {14, "edtSeasonCDFolder"},     {15, "edtSeasonBFolder"},
+        {16, "edtSeriesCharFolder"},   {20, "edtMoviesFolder"},       {21, "edtMoviesCDFolder"},
+        {22, "edtMoviesLogoFolder"},   {23, "edtMoviesBFolder"},      {31, "edtMusicAlbumFolder"},
+        {40, "edtMusicArtistFolder"},  {41, "edtMusicBannerFolder"},  {42, "edtMusicFolderF"},
+        {50, "edtFakeCDSeriesSource"}, {51, "edtFakeCDMoviesSource"}, {52, "edtFakeCDMusicSource"},
+        {70, "edtMovieColFolder"},     {71, "edtMovieColLFolder"},    {72, "edtMovieColBFolder"},
+        {73, "edtMovieColPFolder"},    {74, "edtMovieColCFolder"},    {100, "edtDBFolder"},
+        {101, "edtThumbFolder"},       {200, "edtGlobalDBsFolder"},   {201, "edtGlobalThumbsFolder"},
+        {300, "edtYoutubeFolder"},
+    };
+    CleanSupport = true;
+    TfrmSettings form;
+    FillSettingsDialog(form);
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.field);
+        const QString chosen = Path(QStringLiteral("chosen/") + QString::number(row.tag));
+        QDir().mkpath(chosen);
+        auto *button = form.findChild<QToolButton *>(QLatin1String(row.field) + QStringLiteral("Button"));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->property("tag").toInt(), row.tag);
+        chooseFolder(chosen);
+        button->click();
+        EXPECT_EQ(Text(form, row.field), native(chosen + QLatin1Char('/')));
+    }
+    // shown only: the program always takes these below the thumbs folder
+    for (const char *shown : {"edtArtistThumbFolder", "edtAlbumsCoverFolder"})
+        EXPECT_EQ(form.findChild<QToolButton *>(QLatin1String(shown) + QStringLiteral("Button")), nullptr) << shown;
+}
+
+TEST_F(SettingsDialogTest, TheProgramsOwnFolderChosenIsNoEmptyField)
+{
+    TfrmSettings form;
+    FillSettingsDialog(form);
+    QDir().mkpath(ProgramFolder());
+    chooseFolder(ProgramFolder());
+    form.findChild<QToolButton *>(QStringLiteral("edtMoviesFolderButton"))->click();
+    EXPECT_EQ(Text(form, "edtMoviesFolder"), QStringLiteral(".") + QDir::separator());
+}
+
+TEST_F(SettingsDialogTest, SeasonFoldersOfSiblingSeriesFoldersDifferAndOneFolderForBothIsRefused)
+{
+    const QString tv = Path(QStringLiteral("tv"));
+    TfrmSettings form;
+    FillSettingsDialog(form);
+    Set(form, "edtSeriesCDFolder", native(tv + QStringLiteral("/CDArt/")));
+    Set(form, "edtSeriesBFolder", native(tv + QStringLiteral("/Banner/")));
+    EXPECT_EQ(Text(form, "edtSeasonCDFolder"), native(tv + QStringLiteral("/Seasons/")));
+    EXPECT_EQ(Text(form, "edtSeasonBFolder"), native(tv + QStringLiteral("/Banner/Seasons/")));
+
+    // both season folders chosen as one folder
+    const QString seasons = tv + QStringLiteral("/Seasons");
+    QDir().mkpath(seasons);
+    chooseFolder(seasons);
+    form.findChild<QToolButton *>(QStringLiteral("edtSeasonBFolderButton"))->click();
+    form.Pages->setCurrentIndex(form.PageIndex(QStringLiteral("Global")));
+    EXPECT_EQ(pressOK(form), QStringLiteral("\"Season CDArt\" and \"Season Banner\" are one folder, and their pictures have the "
+                                      "same names: choose another folder for one of them."));
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.Pages->currentIndex(), 0);
+
+    // other kinds in one folder are refused as well when their names are alike
+    Set(form, "edtSeasonBFolder", native(tv + QStringLiteral("/Banner/Seasons/")));
+    Set(form, "edtMoviesFolder", native(tv + QStringLiteral("/movies/")));
+    Set(form, "edtMoviesBFolder", native(tv + QStringLiteral("/movies")));
+    const QString warning = pressOK(form);
+    EXPECT_TRUE(warning.startsWith(QStringLiteral("\"Movies ClearArt\" and \"Movies Banner\" are one folder"))) << qPrintable(warning);
+
+    // a collection's poster ("<name>L.jpg") beside its clear art ("<name>.png") is no clash
+    Set(form, "edtMoviesBFolder", native(tv + QStringLiteral("/banners/")));
+    Set(form, "edtMovieColFolder", native(tv + QStringLiteral("/collections/")));
+    Set(form, "edtMovieColPFolder", native(tv + QStringLiteral("/collections/")));
+    EXPECT_EQ(pressOK(form), QString());
+    EXPECT_EQ(form.result(), QDialog::Accepted);
 }
 
 TEST_F(SettingsDialogTest, ServicesShowTheirDefaultsAndRestoreThem)
@@ -527,6 +643,78 @@ TEST_F(SettingsDialogTest, OKWithAnAddressThatIsNoWebAddressAsksAgain)
     Set(form, "edtMusicBrainzURL", QStringLiteral("https://musicbrainz.example"));
     form.accept();
     EXPECT_EQ(form.result(), QDialog::Accepted);
+}
+
+TEST_F(SettingsDialogTest, OKWithATypedNumberOutOfRangeNamesTheFieldAndStaysOpen)
+{
+    struct Case {
+        const char *control;
+        QString typed;
+        QString expected; // in the message
+        QString page;
+        QString inRange;
+    };
+    const Case cases[] = {
+        {"edtFileAge", QStringLiteral("2000"),
+         QStringLiteral("\"Delete files older than ... days\" takes a whole number from 5 to 1000, not 2000."),
+         QStringLiteral("Clean Thumbs"), QStringLiteral("1000")},
+        {"edtProxyPort", QStringLiteral("70000"), QStringLiteral("\"Proxy port\" takes a whole number from 0 to 65535"),
+         QStringLiteral("Global"), QStringLiteral("8080")},
+        {"edtYouTubeMaxAttempts", QStringLiteral("0"), QStringLiteral("\"Attempts per video\" takes a whole number from 1 to 99"),
+         QStringLiteral("Youtube"), QStringLiteral("3")},
+        {"edtYoutubeSimilarMax", QStringLiteral("-1"), QString(), QString(), QString()}, // cannot be typed at all
+    };
+    CleanSupport = true;
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.control);
+        TfrmSettings form;
+        FillSettingsDialog(form);
+        QLineEdit *edit = Edit(form, row.control);
+        if (row.expected.isEmpty()) {
+            QString typed = row.typed;
+            int position = 0;
+            EXPECT_NE(edit->validator()->validate(typed, position), QValidator::Acceptable);
+            continue;
+        }
+        Set(form, row.control, row.typed);
+        form.Pages->setCurrentIndex(0);
+        const QString warning = pressOK(form);
+        EXPECT_TRUE(warning.contains(row.expected)) << qPrintable(warning);
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_EQ(form.Pages->currentIndex(), form.PageIndex(row.page));
+        Set(form, row.control, row.inRange);
+        EXPECT_EQ(pressOK(form), QString());
+        EXPECT_EQ(form.result(), QDialog::Accepted);
+    }
+}
+
+TEST_F(SettingsDialogTest, StoredNumbersOutOfRangeSurviveAnUntouchedOK)
+{
+    OldAge = 2000;
+    ProxyPort = 70000;
+    YouTubeMaxAttempts = 0;
+    YoutubeSimilarPerc = 40;
+    for (const int count : {1000, 123456, -5, -1}) {
+        SCOPED_TRACE(count);
+        MusicBackCount = count;
+        TfrmSettings form;
+        FillSettingsDialog(form);
+        EXPECT_EQ(pressOK(form), QString());
+        EXPECT_EQ(form.result(), QDialog::Accepted);
+        ReadSettingsDialog(form);
+        EXPECT_EQ(MusicBackCount, count);
+        EXPECT_EQ(OldAge, 2000);
+        EXPECT_EQ(ProxyPort, 70000);
+        EXPECT_EQ(YouTubeMaxAttempts, 0);
+    }
+    // a large count typed by the user is taken as it is
+    MusicBackCount = 3;
+    TfrmSettings form;
+    FillSettingsDialog(form);
+    Set(form, "edtMusicFACount", QStringLiteral("5000"));
+    EXPECT_EQ(pressOK(form), QString());
+    ReadSettingsDialog(form);
+    EXPECT_EQ(MusicBackCount, 5000);
 }
 
 TEST_F(SettingsDialogTest, ThePersonalKeyIsHiddenUntilShown)

@@ -109,7 +109,7 @@ TEST_F(MonitorTest, StartRunsTheTimerEveryIntervalAndStopEndsIt)
 {
     MonitorInt = 5;
     AddSeries(80001, QStringLiteral("Bones"));
-    monitor.StartMonitoring();
+    monitor.StartMonitoring(TMonitor::TLists::Fresh);
 
     EXPECT_TRUE(timer.IsRunning());
     EXPECT_EQ(timer.IntervalMs(), 300000);
@@ -134,7 +134,7 @@ TEST_F(MonitorTest, TenIntervalsWithoutChangeAreReportedOnceInTheLogFile)
 {
     MonitorInt = 5;
     AddSeries(80001, QStringLiteral("Bones"));
-    monitor.StartMonitoring();
+    monitor.StartMonitoring(TMonitor::TLists::Fresh);
     for (int check = 1; check <= 9; ++check)
         Tick();
     EXPECT_EQ(Count(QStringLiteral("Nothing happens")), 0);
@@ -158,7 +158,7 @@ TEST_F(MonitorTest, OneKindPerCheckTheSeriesFirstThenTheMovieEachOnce)
 {
     AddSeries(80001, QStringLiteral("Bones"));
     AddMovie(QStringLiteral("tt0111161"), QStringLiteral("The Shawshank Redemption"));
-    monitor.StartMonitoring();
+    monitor.StartMonitoring(TMonitor::TLists::Fresh);
     host.ReadLists();
     ASSERT_EQ(host.MediaList(gdbSeries).Count(), 1);
 
@@ -194,7 +194,7 @@ TEST_F(MonitorTest, ANewSeasonUpdatesTheSeriesAndFetchesItAgainWithoutANewNode)
     FakeCD = FakeCDSeries = FakeCDSeasons = true;
     AddSeries(80001, QStringLiteral("Bones"), {1, 2});
     AddSeries(80002, QStringLiteral("Lodge 49"), {1});
-    monitor.StartMonitoring();
+    monitor.StartMonitoring(TMonitor::TLists::Fresh);
     host.ReadLists();
     ASSERT_EQ(host.MediaList(gdbSeries).Count(), 2);
 
@@ -215,7 +215,7 @@ TEST_F(MonitorTest, ANewSeasonUpdatesTheSeriesAndFetchesItAgainWithoutANewNode)
 TEST_F(MonitorTest, AnIMDbIdDifferingOnlyInLetterCaseIsNotNew)
 {
     AddMovie(QStringLiteral("tt0111161"), QStringLiteral("The Shawshank Redemption"));
-    monitor.StartMonitoring();
+    monitor.StartMonitoring(TMonitor::TLists::Fresh);
     AddMovie(QStringLiteral("TT0111161"), QStringLiteral("Shawshank (second file)"));
     Tick();
     EXPECT_EQ(Count(QStringLiteral("Movie ")), 0);
@@ -236,7 +236,7 @@ TEST_F(MonitorTest, ANewCollectionIsFoundByItsName)
     first.title = QStringLiteral("Alien");
     first.collections = {QStringLiteral("Alien Collection")};
     movies->AddMovie(first);
-    monitor.StartMonitoring();
+    monitor.StartMonitoring(TMonitor::TLists::Fresh);
 
     TMPMovie second;
     second.imdb = QStringLiteral("tt0068646");
@@ -264,7 +264,7 @@ TEST_F(MonitorTest, ANewCollectionsPosterInAMaskedFolderReadsAsTheListsReadIt)
     QImage poster(40, 60, QImage::Format_RGB32);
     poster.fill(Qt::darkRed);
     ASSERT_TRUE(poster.save(folder + QStringLiteral("/The Godfather CollectionL.jpg"), "JPG"));
-    monitor.StartMonitoring();
+    monitor.StartMonitoring(TMonitor::TLists::Fresh);
 
     TMPMovie movie;
     movie.imdb = QStringLiteral("tt0068646");
@@ -281,7 +281,7 @@ TEST_F(MonitorTest, ALibraryEmptyOrMissingAtTheStartHasItsFirstItemsFound)
 {
     // The series database is there but empty; the movie database appears later.
     QFile::remove(MoviesDB);
-    monitor.StartMonitoring();
+    monitor.StartMonitoring(TMonitor::TLists::Fresh);
     AddSeries(80001, QStringLiteral("Bones"));
     Tick();
     EXPECT_EQ(Count(QStringLiteral("Series 80001 Bones found ")), 1);
@@ -303,7 +303,7 @@ TEST_F(MonitorTest, ANewArtistGetsItsPicturesThenItsVideosOnlyWithADownloaderSet
     Series = Movies = MusicMVC = false;
     MusicFolder = Dir(QStringLiteral("ClearLogo/Music"));
     music.AddAlbumArtist(QStringLiteral("Kasabian"));
-    monitor.StartMonitoring();
+    monitor.StartMonitoring(TMonitor::TLists::Fresh);
 
     music.AddAlbumArtist(QStringLiteral("Muse"));
     Tick();
@@ -328,7 +328,7 @@ TEST_F(MonitorTest, ANewArtistGetsItsPicturesThenItsVideosOnlyWithADownloaderSet
 TEST_F(MonitorTest, ATickDuringAJobOnlySaysMonitoringIsBusy)
 {
     AddSeries(80001, QStringLiteral("Bones"));
-    monitor.StartMonitoring();
+    monitor.StartMonitoring(TMonitor::TLists::Fresh);
     AddSeries(80002, QStringLiteral("Lodge 49"));
 
     ProcessRun = true; // a command's job is running and lets the tick in
@@ -411,7 +411,7 @@ TEST_F(MonitorTest, StopOnTheMonitoringTabSkipsTheRemainingStepsAndDoesNotResume
     AddSeries(80001, QStringLiteral("Bones"));
     AddSeries(80002, QStringLiteral("Lodge 49"));
     AddMovie(QStringLiteral("tt0111161"), QStringLiteral("The Shawshank Redemption"));
-    monitor.StartMonitoring();
+    monitor.StartMonitoring(TMonitor::TLists::Fresh);
     // The user presses Stop on the "Monitoring" tab while the series job runs.
     AttachTrayHint([this](const QString &hint) {
         hints.append(hint);
@@ -441,7 +441,7 @@ TEST_F(MonitorTest, AutomationWhileMonitoringPausesReadsTheListsAndResumes)
     SAuto = true;
     SProcess = 2;
     AddSeries(80001, QStringLiteral("Bones"));
-    monitor.StartMonitoring();
+    monitor.StartMonitoring(TMonitor::TLists::Fresh);
     now = now.addSecs(600);
 
     EXPECT_TRUE(monitor.RunAutomation());
@@ -456,6 +456,112 @@ TEST_F(MonitorTest, AutomationWhileMonitoringPausesReadsTheListsAndResumes)
     EXPECT_TRUE(hints.contains(QStringLiteral("Quor Tools\nGet data from DBs...")));
     EXPECT_TRUE(timer.IsRunning());
     EXPECT_EQ(monitor.LastChange(), now);
+}
+
+TEST_F(MonitorTest, AnItemReadByAutomationBeforeTheCheckIsFetchedOnItsOwnNode)
+{
+    AddSeries(80001, QStringLiteral("Bones"));
+    monitor.StartMonitoring(TMonitor::TLists::Fresh);
+    host.ReadLists();
+    AddSeries(80002, QStringLiteral("Lodge 49"));
+    // automation while monitoring reads the lists anew: the new series is in its list
+    EXPECT_TRUE(monitor.RunAutomation());
+    ASSERT_EQ(host.MediaList(gdbSeries).Count(), 2);
+
+    Tick();
+    EXPECT_EQ(Count(QStringLiteral("Series 80002 Lodge 49 found ")), 1);
+    EXPECT_EQ(FanartRequests(), QStringList{QStringLiteral("/fanart/v3/tv/80002")});
+    ASSERT_EQ(host.MediaList(gdbSeries).Count(), 2); // no second node
+    const int focused = host.MediaList(gdbSeries).FocusedRow();
+    ASSERT_GE(focused, 0);
+    EXPECT_EQ(host.MediaList(gdbSeries).Item(focused).ID, QStringLiteral("80002"));
+}
+
+TEST_F(MonitorTest, ASecondDatabaseMissingAtTheStartIsABaselineWhenItComes)
+{
+    TMusicDB music(Path(QStringLiteral("db/MusicDatabaseV13.db3")));
+    MusicDB = music.Path();
+    Music = MusicMVC = true;
+    Series = Movies = false;
+    MusicFolder = Dir(QStringLiteral("ClearArt/Music"));
+    MusicMVCDB = Path(QStringLiteral("db/mvCentral.db3"));
+    music.AddAlbumArtist(QStringLiteral("Kasabian"));
+    monitor.StartMonitoring(TMonitor::TLists::Fresh);
+
+    // mvCentral's database comes (back) with the artists it always had
+    TMvCentralDB mvCentral(MusicMVCDB);
+    mvCentral.AddArtist(QStringLiteral("Muse"));
+    mvCentral.AddArtist(QStringLiteral("Placebo"));
+    Tick();
+    Tick();
+    EXPECT_EQ(Count(QStringLiteral("Artist Muse")), 0);
+    EXPECT_EQ(Count(QStringLiteral("Artist Placebo")), 0);
+    EXPECT_TRUE(FanartRequests().isEmpty());
+    EXPECT_EQ(host.MediaList(gdbMusic).Count(), 0);
+
+    // what is added to it afterwards is new
+    mvCentral.AddArtist(QStringLiteral("Coldplay"));
+    Tick();
+    EXPECT_EQ(Count(QStringLiteral("Artist Coldplay found ")), 1);
+    EXPECT_EQ(host.MediaList(gdbMusic).Count(), 1);
+}
+
+TEST_F(MonitorTest, StartingFromTheMonitoringTabReadsTheListsBeforeTheSnapshots)
+{
+    AddSeries(80001, QStringLiteral("Bones"));
+    host.ReadLists();
+    // added after the lists were read, before monitoring starts
+    AddSeries(80002, QStringLiteral("Lodge 49"));
+    monitor.StartMonitoring(TMonitor::TLists::ReadAnew);
+    EXPECT_EQ(host.MediaList(gdbSeries).Count(), 2);
+    Tick();
+    EXPECT_EQ(Count(QStringLiteral("Series 80002")), 0);
+}
+
+TEST_F(MonitorTest, ATickInsideACheckDoesNotStartAnotherCheck)
+{
+    AddSeries(80001, QStringLiteral("Bones"));
+    monitor.StartMonitoring(TMonitor::TLists::Fresh);
+    AddSeries(80002, QStringLiteral("Lodge 49"));
+    // While the check downloads, a tick arrives after a job of the check
+    // has cleared ProcessRun.
+    int nested = 0;
+    QTimer tick;
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (!monitor.Busy() || nested > 0)
+            return;
+        ++nested;
+        ProcessRun = false;
+        monitor.CheckMonitoring();
+        ProcessRun = true;
+    });
+    tick.start();
+    Tick();
+    tick.stop();
+    ASSERT_EQ(nested, 1);
+    EXPECT_EQ(Count(QStringLiteral("Monitoring busy, wait...")), 1);
+    EXPECT_EQ(Count(QStringLiteral("Series 80002 Lodge 49 found ")), 1);
+    EXPECT_EQ(host.MediaList(gdbSeries).Count(), 1);
+    EXPECT_EQ(FanartRequests(), QStringList{QStringLiteral("/fanart/v3/tv/80002")});
+}
+
+TEST_F(MonitorTest, ANewSeriesWithSeasonDiscsOnIsFetchedOnce)
+{
+    FakeCD = FakeCDSeries = FakeCDSeasons = true;
+    AddSeries(80001, QStringLiteral("Bones"), {1, 2});
+    monitor.StartMonitoring(TMonitor::TLists::Fresh);
+    AddSeries(80002, QStringLiteral("Lodge 49"), {1, 2});
+    Tick();
+    Tick();
+    Tick();
+    EXPECT_EQ(Count(QStringLiteral("Series 80002 Lodge 49 found ")), 1);
+    EXPECT_EQ(Count(QStringLiteral("Series (Seasons)")), 0);
+    EXPECT_EQ(FanartRequests(), QStringList{QStringLiteral("/fanart/v3/tv/80002")});
+    // a season added later is still found
+    series->AddEpisode(80002, 3, 1);
+    Tick();
+    EXPECT_EQ(Count(QStringLiteral("Series (Seasons) 80002|1|2|3 found ")), 1);
 }
 
 } // namespace

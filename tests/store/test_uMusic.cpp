@@ -82,8 +82,8 @@ TEST_F(MusicTest, OldIdsMoveOverOnTheirFirstLookUpOnly)
 
 TEST_F(MusicTest, DownloadFlagNeedsARowAndANonNullValue)
 {
-    // no row: the default, and SetDownload creates nothing
-    SetDownload(QStringLiteral("abba"), true, gdbMusic);
+    // no row: the default, and SetDownload creates nothing and says so
+    EXPECT_FALSE(SetDownload(QStringLiteral("abba"), true, gdbMusic));
     EXPECT_TRUE(Rows(QStringLiteral("Artists")).isEmpty());
     EXPECT_TRUE(GetDownload(QStringLiteral("abba"), true, gdbMusic));
     EXPECT_FALSE(GetDownload(QStringLiteral("abba"), false, gdbMusic));
@@ -94,7 +94,7 @@ TEST_F(MusicTest, DownloadFlagNeedsARowAndANonNullValue)
     EXPECT_FALSE(GetDownload(QStringLiteral("abba"), false, gdbMusic));
 
     for (const bool value : {true, false}) {
-        SetDownload(QStringLiteral(" ABBA "), value, gdbMusic);
+        EXPECT_TRUE(SetDownload(QStringLiteral(" ABBA "), value, gdbMusic));
         EXPECT_EQ(GetDownload(QStringLiteral("abba"), !value, gdbMusic), value);
     }
 }
