@@ -405,7 +405,9 @@ TEST_F(CleanTest, CorruptedAndTinyPicturesAnywhereBelowTheThumbsAreDeleted)
     WriteFile(Thumb(QStringLiteral("Skin Fanart/broken.jpg")), QByteArray(200, 'x'));
     WriteFile(Thumb(QStringLiteral("Skin Fanart/readme.txt")), QByteArray(3, 'x'));
 
-    ExpectCleaned({QStringLiteral("Music/Artists/good.png"), QStringLiteral("Skin Fanart/readme.txt")},
+    // PlacePicture writes PNG bytes: a valid PNG saved under ".jpg" stays.
+    ExpectCleaned({QStringLiteral("Music/Artists/good.png"), QStringLiteral("Music/Artists/Muse.jpg"),
+                   QStringLiteral("Music/Artists/MuseL.jpg"), QStringLiteral("Skin Fanart/readme.txt")},
                   {QStringLiteral("Music/Artists/tiny.png"), QStringLiteral("Skin Fanart/broken.jpg")});
     EXPECT_EQ(Status(QStringLiteral("Corrupted thumbs")), QStringLiteral("Complete."));
     const QStringList log = Logged();
