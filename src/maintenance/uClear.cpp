@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <iterator>
 
@@ -121,6 +122,49 @@ QString ItemLogLine(const TClearTarget &target, const TDBData &item)
 std::span<const TClearTarget> ClearTargets()
 {
     return cTargets;
+}
+
+QString KeptPictureKey(const QString &path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath()).toLower();
+}
+
+QSet<QString> PicturesTheListsExpect(const std::function<const TItemList &(TGetDB)> &listOf)
+{
+    QSet<QString> kept;
+    for (const TPictureKind &kind : PictureKinds()) {
+        // A fixed folder whose switch is off now may still hold what this
+        // program saved there before.
+        const QString folder = PictureFolderNow(kind, TPictureSwitch::Ignored);
+        if (folder.isEmpty())
+            continue;
+        const TItemList &list = listOf(kind.mediaKind == gdbSeasons ? gdbSeries : kind.mediaKind);
+        if (QLatin1String(kind.artKind) != QLatin1String("Background")) {
+            for (int row = 0; row < list.Count(); ++row)
+                for (const QString &name : ItemPictureNames(kind, list.Item(row)))
+                    kept.insert(KeptPictureKey(IncludeTrailingPathDelimiter(folder) + name));
+            continue;
+        }
+        // Backgrounds carry picture ids the list does not hold: the folder is
+        // read once and each file is matched with the artists' keys.  The
+        // setting is a name prefix: what follows its last delimiter starts
+        // the file names.
+        QSet<QString> artists;
+        for (int row = 0; row < list.Count(); ++row)
+            artists.insert(PictureFileKey(kind.mediaKind, list.Item(row)).toLower());
+        const QFileInfo start(QDir::current().absoluteFilePath(folder + QLatin1Char('x')));
+        const QString namePrefix = start.fileName().chopped(1);
+        static const QRegularExpression background(QStringLiteral(R"(^(.*?)(?: \(\d+\))?\.jpg$)"),
+                                                   QRegularExpression::CaseInsensitiveOption);
+        for (const QString &entry : QDir(start.absolutePath()).entryList(QDir::Files | QDir::Hidden)) {
+            if (!entry.startsWith(namePrefix, Qt::CaseInsensitive))
+                continue;
+            const QRegularExpressionMatch match = background.match(entry.mid(namePrefix.size()));
+            if (match.hasMatch() && artists.contains(match.captured(1).toLower()))
+                kept.insert(KeptPictureKey(start.absolutePath() + QLatin1Char('/') + entry));
+        }
+    }
+    return kept;
 }
 
 void ListFiles(const QString &folder, QStringList &list, const QString &mask)

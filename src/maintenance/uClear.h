@@ -18,10 +18,13 @@
 // - Names are compared without regard to letter case; files keep their name
 //   as listed, so a case-sensitive file system deletes the file it listed.
 
+#include "library/uDBData.h"
+
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <span>
 
 class TItemList;
@@ -61,6 +64,17 @@ struct TClearTarget {
 
 // The six targets, by code.
 std::span<const TClearTarget> ClearTargets();
+
+// Every picture the items of the main window's lists own, as Clear keeps
+// them (ItemPictureNames in the folder of each picture kind, the fixed
+// folders whatever their switch), and the background pictures of the listed
+// artists that are on disk; as KeptPictureKey texts.  `listOf` gives the list
+// of a media kind.  Other jobs that delete in the picture folders (Clean)
+// keep these.
+QSet<QString> PicturesTheListsExpect(const std::function<const TItemList &(TGetDB)> &listOf);
+
+// A path as PicturesTheListsExpect names it: absolute, clean, lower case.
+QString KeptPictureKey(const QString &path);
 
 // Clears the folders of target `code` against the items of `list` (the
 // series list for both series targets).  False when the target's switch is
