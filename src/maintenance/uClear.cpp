@@ -178,7 +178,8 @@ void ListFiles(const QString &folder, QStringList &list, const QString &mask)
     }
 }
 
-bool DeleteUnlisted(const QString &folder, const QStringList &found, const QSet<QString> &expected)
+bool DeleteUnlisted(const QString &folder, const QStringList &found, const QSet<QString> &expected,
+                    const std::function<bool()> &stillValid)
 {
     // An expected list read from an empty or unreadable library never empties
     // a picture folder.
@@ -187,7 +188,7 @@ bool DeleteUnlisted(const QString &folder, const QStringList &found, const QSet<
     const QString prefix = IncludeTrailingPathDelimiter(folder);
     for (const QString &name : found) {
         ProcessMessages();
-        if (!ProcessRun)
+        if (!ProcessRun || (stillValid && !stillValid()))
             break;
         if (expected.contains(name.toLower()))
             continue;
@@ -219,6 +220,10 @@ bool ClearUnusedPictures(int code, TItemList &list, TStatusBar &statusBar)
     }
 
     const TJobRun job;
+    // The list as the walk begins: read anew (or cleared, or failed) while
+    // the names are gathered or the files deleted, it decides nothing.
+    const quint64 generation = list.Generation();
+    const auto unchanged = [&list, generation] { return list.Generation() == generation; };
     QSet<QString> expected;
     WriteLog(1, prefix + QStringLiteral("Clear folder for fanart.tv pictures..."));
     const QString loading = prefix + QStringLiteral("Load actual picture list...");
@@ -226,8 +231,8 @@ bool ClearUnusedPictures(int code, TItemList &list, TStatusBar &statusBar)
     for (int row = 0; row < list.Count() && ProcessRun; ++row) {
         statusBar.SetPanelText(TStatusBar::TextPanel, loading);
         ProcessMessages();
-        if (row >= list.Count())
-            break; // the list was read anew meanwhile
+        if (!unchanged())
+            break;
         const TDBData item = list.Item(row);
         if (const QString line = ItemLogLine(target, item); !line.isEmpty())
             WriteLog(4, line);
@@ -248,6 +253,10 @@ bool ClearUnusedPictures(int code, TItemList &list, TStatusBar &statusBar)
     for (const TClearFolder &entry : target.folders) {
         if (!ProcessRun)
             break;
+        if (!unchanged()) {
+            WriteLog(2, prefix + QStringLiteral("The list was read anew while it was walked, so no picture is cleared."));
+            break;
+        }
         const QString folder = PictureFolderNow(KindOf(entry));
         if (folder.isEmpty())
             continue;
@@ -266,7 +275,7 @@ bool ClearUnusedPictures(int code, TItemList &list, TStatusBar &statusBar)
         const QString deleting = prefix + QStringLiteral("Delete pictures ... ") + folder;
         statusBar.SetPanelText(TStatusBar::TextPanel, deleting);
         WriteLog(4, deleting);
-        result = DeleteUnlisted(folder, found, expected);
+        result = DeleteUnlisted(folder, found, expected, unchanged);
     }
 
     statusBar.SetPanelText(3, FormatCounter(QStringLiteral("C:"), CountCleared));

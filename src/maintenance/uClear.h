@@ -9,7 +9,8 @@
 // - Nothing is deleted against an expected list that is empty, that was not
 //   built to its end (Stop), or that comes from a list whose last reading
 //   failed (TItemList::ReadError): a library that could not be read never
-//   empties a picture folder.
+//   empties a picture folder.  A list read anew (or cleared) while the job
+//   runs (TItemList::Generation) stops the job before its next delete.
 // - Only the folders of the target's picture kinds are listed, files only,
 //   and a file is deleted as folder + its listed name through DeletePath.  A
 //   folder that another picture kind outside the target uses too (the series
@@ -89,5 +90,7 @@ void ListFiles(const QString &folder, QStringList &list, const QString &mask);
 
 // Deletes the files folder + name of `found` whose lower-cased name is not in
 // `expected`, counting each delete in CountCleared.  Nothing when `expected`
-// is empty; stops when ProcessRun is cleared.
-bool DeleteUnlisted(const QString &folder, const QStringList &found, const QSet<QString> &expected);
+// is empty; stops when ProcessRun is cleared or `stillValid` (when given)
+// says the list the names came from has changed.
+bool DeleteUnlisted(const QString &folder, const QStringList &found, const QSet<QString> &expected,
+                    const std::function<bool()> &stillValid = {});
