@@ -153,7 +153,7 @@ int RunQuorTools(int argc, char **argv)
     static bool terminationRequested = false;
     Platform::InstallTerminationHandler([] {
         terminationRequested = true;
-        ProcessRun = false;
+        RequestStop();
         if (frmMain)
             frmMain->close();
         QApplication::quit();

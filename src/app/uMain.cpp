@@ -686,6 +686,8 @@ void TfrmMain::CommandFrame(const TFrameOptions &options, const std::function<TF
 
     TFrameEnd end = TFrameEnd::Restore;
     try {
+        // Stop ends the command, not only its running job.
+        const TStopScope scope;
         end = job();
     } catch (const std::exception &error) {
         // The program's exceptions carry UTF-8 texts (TWebError among them).
@@ -762,10 +764,11 @@ void TfrmMain::actClearExecute()
         static constexpr TClearCode codes[] = {ccSeries, ccMovies, ccMoviesCollections, ccMusicArtists, ccMusicAlbums};
         if (tab < cMediaTreeCount) {
             ClearUnusedPictures(codes[tab], List(TListTree(tab)), *m_statusBar);
-            if (tab == ltSeries && FakeCD && FakeCDSeries)
+            if (tab == ltSeries && FakeCD && FakeCDSeries && !StopRequested)
                 ClearUnusedPictures(ccSeriesSeasons, List(ltSeries), *m_statusBar);
         } else if (tab == ltClean) {
-            CleanThumbs(List(ltClean), *m_statusBar);
+            CleanThumbs(List(ltClean), *m_statusBar,
+                        PicturesTheListsExpect([this](TGetDB kind) -> const TItemList & { return List(TListTree(kind)); }));
         } else if (tab == ltDBs) {
             DeleteExtraEntries(List(ltDBs), *m_statusBar, TExtraRun::Command);
         }
@@ -780,7 +783,7 @@ void TfrmMain::actStopExecute()
     // of an automation run); everywhere else the taskbar shows the stop at once.
     if (ActiveTab() != cTabMonitoring)
         SetTaskbarState(tbpsError);
-    ProcessRun = false;
+    RequestStop();
     if (ActiveTab() == cTabMonitoring && MoniMode)
         m_monitor->StopMonitoring();
 }
@@ -981,7 +984,7 @@ void TfrmMain::closeEvent(QCloseEvent *event)
     // FormCloseQuery, then FormClose: a running job sees the flag at its next
     // item and returns; then the message loop ends.  (Stopping monitoring on
     // the "Monitoring" tab joins with monitoring itself.)
-    ProcessRun = false;
+    RequestStop();
     if (MoniMode)
         m_monitor->StopMonitoring();
     // During the window's creation no message loop runs yet for quit() to

@@ -198,6 +198,8 @@ private:
     void actYouTubeDownloadExecute();
     void actAboutExecute();
     void actSettingsExecute();
+    // The lists read anew after the settings changed, once no job runs.
+    void readListsAfterSettings();
     void actEditMusicExecute();
     void MusicArtistTreeColumnClick(const QModelIndex &index);
     void TrayIconDblClick();

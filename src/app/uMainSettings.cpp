@@ -12,6 +12,7 @@
 #include "monitor/uMonitorTimer.h"
 
 #include <QMessageBox>
+#include <QTimer>
 
 namespace {
 
@@ -45,6 +46,18 @@ void TfrmMain::actSettingsExecute()
         AddLogLine(QStringLiteral("Change monitoring interval to ") + QString::number(MonitorInt) + QStringLiteral(" min."),
                    llInt);
         InitSBPanels(TResetCounters::All);
+        return;
+    }
+    readListsAfterSettings();
+}
+
+void TfrmMain::readListsAfterSettings()
+{
+    // A job that runs now (automation that monitoring started, whose
+    // message pumping let the dialog open) walks the lists: they are read
+    // anew when it has ended, never under it.
+    if (ProcessBusy || m_inFrame || m_monitor->Busy()) {
+        QTimer::singleShot(200, this, &TfrmMain::readListsAfterSettings);
         return;
     }
     // Everything is read anew; the frame keeps the commands off meanwhile.

@@ -11,6 +11,30 @@ int CountAll = 0;
 int CountMissing = 0;
 int CountDownloaded = 0;
 int CountCleared = 0;
+bool StopRequested = false;
+
+namespace {
+int StopScopeDepth = 0;
+} // namespace
+
+void RequestStop()
+{
+    ProcessRun = false;
+    if (StopScopeDepth > 0)
+        StopRequested = true;
+}
+
+TStopScope::TStopScope()
+{
+    if (StopScopeDepth++ == 0)
+        StopRequested = false;
+}
+
+TStopScope::~TStopScope()
+{
+    if (--StopScopeDepth == 0)
+        StopRequested = false;
+}
 
 QString FanartLanguageCode(int fanartLang)
 {

@@ -95,15 +95,38 @@ extern int CountMissing;   // "M:" items without their main picture
 extern int CountDownloaded; // "D:" pictures or files fetched or made
 extern int CountCleared;   // "C:" files or entries removed
 
+// A stop request outlives the job it stopped until the command or the
+// automation step that ran the job ends (TStopScope), so that the second job
+// of a command or step (the seasons after the series, the delete after the
+// search) does not start after Stop.  Outside a scope it is never set.
+extern bool StopRequested;
+
+// What Stop, closing the window and a termination request do: the running
+// job's ProcessRun is cleared, and inside a command or automation step the
+// request stays for the jobs that follow in it.
+void RequestStop();
+
+// One command or automation step: a stop request made while it lives stays
+// until it ends.  Nested scopes belong to the outermost one.
+class TStopScope
+{
+public:
+    TStopScope();
+    ~TStopScope();
+    TStopScope(const TStopScope &) = delete;
+    TStopScope &operator=(const TStopScope &) = delete;
+};
+
 // A job's run: ProcessBusy and ProcessRun are set while the object lives and
-// cleared however the job ends (a return, an exception).
+// cleared however the job ends (a return, an exception).  A job that starts
+// after Stop in the same command or step starts stopped.
 class TJobRun
 {
 public:
     TJobRun()
     {
         ProcessBusy = true;
-        ProcessRun = true;
+        ProcessRun = !StopRequested;
     }
     ~TJobRun()
     {

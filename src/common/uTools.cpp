@@ -354,38 +354,96 @@ bool IsBackgroundFileOf(const QString &fileName, const QString &safeName)
     return std::all_of(id.begin(), id.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
-bool CheckPicture(const QString &path, TCheckOptions options)
+namespace {
+
+// Whether the reader failed on the file itself (it could not be opened or
+// read) rather than on its content.
+bool FailedToRead(const QImageReader &reader)
+{
+    return reader.error() == QImageReader::FileNotFoundError || reader.error() == QImageReader::DeviceError;
+}
+
+// Whether the file starts with the signature of a picture kind that no
+// loaded decoder reads.
+bool LacksDecoderFor(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(12);
+    static const struct {
+        const char *signature;
+        int offset;
+        const char *format;
+    } kinds[] = {
+        {"\xFF\xD8\xFF", 0, "jpeg"}, {"\x89PNG", 0, "png"}, {"GIF8", 0, "gif"},
+        {"BM", 0, "bmp"},           {"WEBP", 8, "webp"},
+    };
+    const QList<QByteArray> loaded = QImageReader::supportedImageFormats();
+    for (const auto &kind : kinds)
+        if (head.mid(kind.offset).startsWith(kind.signature))
+            return !loaded.contains(kind.format);
+    return false;
+}
+
+} // namespace
+
+TPictureVerdict JudgePicture(const QString &path)
 {
     if (!QFileInfo(path).isFile())
-        return false;
-    bool ok = true;
-    bool tiny = false;
-    if (FileSizeOf(path) <= 9) {
-        ok = false;
-    } else {
-        // The decoder is chosen by the file's extension, as a picture loader
-        // would; only a .png that holds another format gets a second chance.
-        const QByteArray suffix = QFileInfo(path).suffix().toLower().toLatin1();
-        QImageReader reader(path, suffix);
-        reader.setDecideFormatFromContent(false);
-        QImage image = reader.read();
-        if (image.isNull() && suffix == "png") {
-            QImageReader byContent(path);
-            byContent.setDecideFormatFromContent(true);
-            image = byContent.read();
+        return TPictureVerdict::Missing;
+    if (FileSizeOf(path) <= 9)
+        return TPictureVerdict::Bad;
+    // The extension's decoder first, as a picture loader would.  Thumbs
+    // folders hold many pictures of another format under a ".jpg" or ".png"
+    // name, so when that decoder refuses, the content decides.
+    const QByteArray suffix = QFileInfo(path).suffix().toLower().toLatin1();
+    QImageReader byName(path, suffix);
+    byName.setDecideFormatFromContent(false);
+    QImage image = byName.read();
+    if (image.isNull()) {
+        if (FailedToRead(byName))
+            return TPictureVerdict::Unknown;
+        QImageReader byContent(path);
+        byContent.setDecideFormatFromContent(true);
+        image = byContent.read();
+        if (image.isNull()) {
+            if (FailedToRead(byContent))
+                return TPictureVerdict::Unknown;
+            // No decoder for the extension, or content that starts like a
+            // picture kind whose decoder is not loaded: the file may be fine,
+            // this program just cannot read it.
+            if (byContent.error() == QImageReader::UnsupportedFormatError
+                && (byName.error() == QImageReader::UnsupportedFormatError || LacksDecoderFor(path)))
+                return TPictureVerdict::Unknown;
+            return TPictureVerdict::Bad;
         }
-        if (image.isNull())
-            ok = false;
-        else
-            tiny = image.width() < 10 || image.height() < 10;
     }
-    if (options.deleteIfBad && !ok) {
+    return image.width() < 10 || image.height() < 10 ? TPictureVerdict::Tiny : TPictureVerdict::Usable;
+}
+
+bool CheckPicture(const QString &path, TCheckOptions options)
+{
+    const TPictureVerdict verdict = JudgePicture(path);
+    switch (verdict) {
+    case TPictureVerdict::Missing:
+        return false;
+    case TPictureVerdict::Unknown:
+        WriteLog(4, QStringLiteral("  Picture ") + path + QStringLiteral(" cannot be checked here: it is kept."));
+        return true;
+    case TPictureVerdict::Bad:
+        if (options.deleteIfBad)
+            DeletePath(path);
+        return false;
+    case TPictureVerdict::Tiny:
+        if (!options.deleteIfTiny)
+            return true;
         DeletePath(path);
-    } else if (tiny && options.deleteIfTiny) {
-        ok = false;
-        DeletePath(path);
+        return false;
+    case TPictureVerdict::Usable:
+        return true;
     }
-    return ok;
+    return true;
 }
 
 QString FormatFileVersion(const QString &file, const QString &format)

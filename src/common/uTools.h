@@ -82,9 +82,24 @@ struct TCheckOptions {
     bool deleteIfTiny = false; // reject and delete a picture narrower or lower than 10 pixels
 };
 
-// Whether `path` is a usable picture: larger than 9 bytes and decodable (a JPEG
-// that decodes with warnings, such as a cut-off file, passes; so does a picture
-// of another format stored under a .png name).
+// What a picture file is, judged by its content.
+enum class TPictureVerdict {
+    Usable,  // decodes (a JPEG that decodes with warnings, such as a cut-off file, too)
+    Tiny,    // decodes, but is narrower or lower than 10 pixels
+    Bad,     // 9 bytes or less, or a decoder for its kind refuses it and no other decodes it
+    Unknown, // cannot tell: the file cannot be read, or no decoder here knows its kind
+    Missing, // no such file
+};
+
+// Decodes `path` with the decoder of its extension and, when that refuses,
+// with the decoder its content asks for: a PNG saved as ".jpg" is a usable
+// picture.
+TPictureVerdict JudgePicture(const QString &path);
+
+// Whether `path` is a usable picture (JudgePicture), deleting it as the
+// options say.  "Cannot tell" keeps the file and counts as usable, so a
+// missing decoder or a file that cannot be read is never taken for corrupt;
+// false for a missing file.
 bool CheckPicture(const QString &path, TCheckOptions options = {});
 
 // Replaces the version placeholders (#vma, #vmi, #vad, #vbd, #vecn, #vefd,

@@ -157,6 +157,29 @@ QString MyVideoDatabase()
     return name.size() > 1 ? folder + name : QString();
 }
 
+// Where the second source of a list is expected when it is switched on and
+// set; empty when it is not (then the list is complete without it).  A
+// mvCentral setting that holds only a folder names no database: the settings
+// dialog found none there.
+QString SecondSourceExpected(TGetDB kind)
+{
+    switch (kind) {
+    case gdbMovies:
+    case gdbMoviesCollections:
+        return MoviesAddMV && !DBsFolder.trimmed().isEmpty()
+                   ? IncludeTrailingPathDelimiter(DBsFolder) + QStringLiteral("VideoDatabase*.db3")
+                   : QString();
+    case gdbMusic:
+    case gdbMusicAlbums:
+        return MusicMVC && !MusicMVCDB.trimmed().isEmpty() && !QFileInfo(MusicMVCDB).isDir()
+                       && !MusicMVCDB.endsWith(QLatin1Char('/')) && !MusicMVCDB.endsWith(QLatin1Char('\\'))
+                   ? MusicMVCDB
+                   : QString();
+    default:
+        return QString();
+    }
+}
+
 } // namespace
 
 bool KindSwitchedOn(TGetDB kind)
@@ -451,9 +474,13 @@ bool LoadDBItems(TGetDB Kind, TItemList &Tree, TReadPass Pass)
     const TDBSource source = DBSourceOf(Kind, Pass);
     if (source.path.isEmpty() || !QFileInfo(source.path).isFile()) {
         WriteLog(4, QStringLiteral("Database: ") + source.path + QStringLiteral(" not found."));
-        if (Pass == TReadPass::First) // the second source is optional
+        if (Pass == TReadPass::First)
             Tree.SetReadError(source.path.isEmpty() ? QStringLiteral("No database is set for this list in the settings.")
                                                     : QStringLiteral("Database not found: ") + source.path);
+        else if (const QString expected = SecondSourceExpected(Kind); !expected.isEmpty())
+            // Switched on and set, but not there (a share that is offline):
+            // the items that live only there are missing from the list.
+            Tree.SetReadError(QStringLiteral("Database not found: ") + expected);
         return false;
     }
     WriteLog(4, QStringLiteral("Database: ") + source.path + QStringLiteral(" found. Getting data..."));

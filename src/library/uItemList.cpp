@@ -209,6 +209,7 @@ void TItemList::PackChanged()
 
 void TItemList::Append(const TDBData &item)
 {
+    ++m_generation;
     PackChanged();
     const int row = Count();
     if (m_updateDepth == 0)
@@ -223,6 +224,7 @@ void TItemList::Remove(int first, int count)
 {
     if (first < 0 || count <= 0 || first + count > Count())
         return;
+    ++m_generation;
     PackChanged();
     beginRemoveRows(QModelIndex(), first, first + count - 1);
     for (int row = first; row < first + count; ++row) {
@@ -254,6 +256,7 @@ void TItemList::Remove(int first, int count)
 
 void TItemList::Clear()
 {
+    ++m_generation;
     beginResetModel();
     m_rows.clear();
     m_rows.shrink_to_fit();

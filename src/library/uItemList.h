@@ -59,7 +59,18 @@ public:
     // empties it, so a reader sets it after clearing.  A list whose reading
     // failed may lack items and must never decide what to delete.
     QString ReadError() const { return m_readError; }
-    void SetReadError(const QString &error) { m_readError = error; }
+    void SetReadError(const QString &error)
+    {
+        ++m_generation;
+        m_readError = error;
+    }
+
+    // Changes whenever the list's items change as a whole or in number:
+    // Clear, Append, Remove and SetReadError (a reading anew does all of
+    // them).  A job that gathers the list's names while it lets events run
+    // compares it before deciding anything by them: a list read anew
+    // meanwhile is not the list it walked.  Field changes keep it.
+    quint64 Generation() const { return m_generation; }
 
     // The item the user works on (the view's current row); -1 when none.
     int FocusedRow() const { return m_focused; }
@@ -117,6 +128,7 @@ private:
     qint64 m_deadChars = 0;
 
     QString m_readError;
+    quint64 m_generation = 0;
     int m_focused = -1;
     int m_updateDepth = 0;
     int m_rowsBeforeUpdate = 0;

@@ -9,12 +9,15 @@
 #include "common/uTools.h"
 #include "config/uSettings.h"
 #include "library/uItemList.h"
+#include "maintenance/uClear.h"
+#include "platform/uPlatform.h"
 #include "store/uSQLite3.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <functional>
@@ -38,13 +41,25 @@ public:
 // ---------------------------------------------------------------------------
 // Paths below ThFolder
 
+// The fixed folder names are written as the plugins spell them on Windows,
+// where letter case does not matter ("Skin Fanart\scraper" is the folder
+// "Skin FanArt/Scraper"); elsewhere they are looked up without regard to case.
 QString OnDisk(const QString &relative)
 {
     QString path = relative;
 #ifndef Q_OS_WIN
     path.replace(cDelimiter, QLatin1Char('/'));
 #endif
-    return IncludeTrailingPathDelimiter(ThFolder) + path;
+    return Platform::ResolvePathCase(IncludeTrailingPathDelimiter(ThFolder) + path);
+}
+
+// The pictures the clean run keeps whatever the databases say
+// (CleanThumbs' `kept`); nullptr outside a run.
+const QSet<QString> *KeptPictures = nullptr;
+
+bool IsKept(const QString &path)
+{
+    return KeptPictures && KeptPictures->contains(KeptPictureKey(path));
 }
 
 QString Below(const QString &relDir, const QString &name)
@@ -129,13 +144,15 @@ void LogOld(const QString &marker, const QString &name, const QDateTime &written
 // One query on a database file, read-only; `label` names it in the log.
 // False (logged) when the file cannot be opened or the query fails.
 bool ForEachRow(const QString &path, const QString &label, const QString &sql,
-                const std::function<void(const TSQLite3Statement &)> &row)
+                const std::function<void(const TSQLite3Statement &)> &row, const QVariantList &values = {})
 {
     std::unique_ptr<TSQLite3Database> db;
     std::optional<TSQLite3Statement> query;
     try {
         db = std::make_unique<TSQLite3Database>(path, TSQLiteOpen::ReadOnly);
         query.emplace(db->Prepare(sql));
+        if (!values.isEmpty())
+            query->BindAll(values);
     } catch (const std::exception &error) {
         WriteLog(3, QStringLiteral("Open ") + label + QStringLiteral(" failed ") + ExceptionClassName(error)
                         + QLatin1Char(' ') + QString::fromUtf8(error.what()));
@@ -179,10 +196,10 @@ enum class TRootCut { None, ToThumbRoot };
 // The entries a database names, as a set to compare with; raises when there
 // are none, so that nothing is deleted against them.
 QSet<QString> Expected(const TCleanNode &node, const QString &sql, TRootCut cut,
-                       const std::function<QString(const QString &)> &shape = {})
+                       const std::function<QString(const QString &)> &shape = {}, const QVariantList &values = {})
 {
     QStringList entries;
-    if (!SelectList(node.db, sql, entries))
+    if (!SelectList(node.db, sql, entries, values))
         throw ECleanError((node.db + QStringLiteral("Error!")).toStdString());
     if (cut == TRootCut::ToThumbRoot && CutToThumbRoot(entries) == 0) {
         // The database names its pictures below a folder of another name
@@ -255,6 +272,23 @@ double VersionNumber(QString version)
     return ok ? number : 0;
 }
 
+// FanartHandler up to 3.x stores its flags as the texts "True" and "False",
+// 4.x as the numbers 1 and 0 (a BOOL column).  The flag value meaning "no
+// dummy" as the database's Image table stores it; "False" when the column's
+// type cannot be read.
+QVariant NoDummyValue(const QString &dbFile)
+{
+    QString type;
+    ForEachRow(DBFolderFile(dbFile), dbFile, QStringLiteral("PRAGMA table_info(Image);"),
+               [&type](const TSQLite3Statement &row) {
+                   if (row.ColumnText(1).compare(QLatin1String("DummyItem"), Qt::CaseInsensitive) == 0)
+                       type = row.ColumnText(2).toUpper();
+               });
+    if (type.contains(QLatin1String("BOOL")) || type.contains(QLatin1String("INT")))
+        return QVariant(qint64(0));
+    return QVariant(QStringLiteral("False"));
+}
+
 void CleanFanartHandler(const TCleanNode &node)
 {
     if (NewArtistBackdrops) {
@@ -267,8 +301,18 @@ void CleanFanartHandler(const TCleanNode &node)
     WriteLog(1, QStringLiteral("    DB: ") + node.db + QStringLiteral(" Version: ") + version);
     node.Status(cFanartList);
     const bool version2 = version.startsWith(QLatin1String("2."));
-    const QSet<QString> expected = Expected(
-        node, version2 ? CleanQueries().fanartHandler2 : CleanQueries().fanartHandler, TRootCut::ToThumbRoot);
+    QString sql = version2 ? CleanQueries().fanartHandler2 : CleanQueries().fanartHandler;
+    QVariantList values;
+    if (!version2) {
+        // The flag is compared with the value as the database stores it: the
+        // text "False" stays the statement's own text, a number is bound.
+        const QVariant noDummy = NoDummyValue(node.db);
+        if (noDummy.typeId() != QMetaType::QString) {
+            sql.replace(QLatin1String(R"(DummyItem = "False")"), QLatin1String("DummyItem = ?"));
+            values = {noDummy, noDummy};
+        }
+    }
+    const QSet<QString> expected = Expected(node, sql, TRootCut::ToThumbRoot, {}, values);
     node.Status(cFanartClear);
     CleanFoldersTogether(expected, {"Skin Fanart\\scraper", "Skin Fanart\\userdef", "Music\\Albums", "Music\\Artists",
                                     "Fan Art\\fanart\\original", "MovingPictures\\Backdrops\\FullSize"});
@@ -277,7 +321,11 @@ void CleanFanartHandler(const TCleanNode &node)
     node.Status(QStringLiteral("Clear Record Labels folders..."));
     // The logos are saved as <ThFolder>\Skin Fanart\Media\Logos\RecordLabels\<safe name>.png.
     const QString labels = QStringLiteral("Skin Fanart\\Media\\Logos\\RecordLabels");
-    const QSet<QString> logos = Expected(node, CleanQueries().labels, TRootCut::None, [&labels](const QString &name) {
+    // 4.x keeps the names in RecordLabel; the table Label is gone there.
+    const bool labelTable = !SelectValue(node.db, QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'Label';"))
+                                 .isEmpty();
+    const QString labelQuery = labelTable ? CleanQueries().labels : QStringLiteral("SELECT DISTINCT name FROM RecordLabel;");
+    const QSet<QString> logos = Expected(node, labelQuery, TRootCut::None, [&labels](const QString &name) {
         return labels + cDelimiter + SafeFileName(name, TSafeMode::FileName) + QStringLiteral(".png");
     });
     CleanFoldersTogether(logos, {"Skin Fanart\\Media\\Logos\\RecordLabels"});
@@ -406,7 +454,7 @@ const TCleanQueries &CleanQueries()
 
 // ---------------------------------------------------------------------------
 
-bool SelectList(const QString &dbFile, const QString &sql, QStringList &list)
+bool SelectList(const QString &dbFile, const QString &sql, QStringList &list, const QVariantList &values)
 {
     bool any = false;
     const bool read = ForEachRow(DBFolderFile(dbFile), dbFile, sql, [&list, &any](const TSQLite3Statement &row) {
@@ -422,7 +470,7 @@ bool SelectList(const QString &dbFile, const QString &sql, QStringList &list)
             list.append(entry.toLower());
         }
         any = true;
-    });
+    }, values);
     return read && any;
 }
 
@@ -482,7 +530,13 @@ bool DeleteFilesNotIn(const QStringList &files, const QSet<QString> &expected, c
         if (expected.contains(entry.toLower()))
             continue;
         const QString path = OnDisk(Below(relDir, entry));
-        if (QFileInfo::exists(path) && DeletePath(path, QStringLiteral("Clean.Files:")))
+        if (!QFileInfo::exists(path))
+            continue;
+        if (IsKept(path)) {
+            WriteLog(4, QStringLiteral("    Kept ") + path + QStringLiteral(": a picture of a listed item."));
+            continue;
+        }
+        if (DeletePath(path, QStringLiteral("Clean.Files:")))
             ++CountCleared;
     }
     return true;
@@ -614,10 +668,12 @@ bool LoadCleanList(TItemList &list)
     return true;
 }
 
-bool CleanThumbs(TItemList &list, TStatusBar &statusBar)
+bool CleanThumbs(TItemList &list, TStatusBar &statusBar, const QSet<QString> &kept)
 {
     if (!CleanSupport || DBFolder.isEmpty() || ThFolder.isEmpty())
         return false;
+    KeptPictures = &kept;
+    const auto forget = qScopeGuard([] { KeptPictures = nullptr; });
     statusBar.SetPanelText(TStatusBar::TextPanel, QString());
     CountCleared = 0;
     const TJobRun run;

@@ -24,6 +24,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 class TItemList;
 class TStatusBar;
@@ -50,8 +51,10 @@ bool LoadCleanList(TItemList &list);
 
 // Runs every node of the clean list through its handlers.  False when
 // CleanSupport is off or DBFolder or ThFolder is empty.  Stop is noticed
-// between databases.
-bool CleanThumbs(TItemList &list, TStatusBar &statusBar);
+// between databases.  The pictures of `kept` (KeptPictureKey texts, as
+// PicturesTheListsExpect gives them: what the lists' items own and this
+// program saved) are never deleted as unknown to a database.
+bool CleanThumbs(TItemList &list, TStatusBar &statusBar, const QSet<QString> &kept = {});
 
 // ---------------------------------------------------------------------------
 // Steps, for the jobs and their tests
@@ -60,7 +63,8 @@ bool CleanThumbs(TItemList &list, TStatusBar &statusBar);
 // DBFolder + dbFile: each value split at "|", empty parts dropped, a leading
 // "\" removed, "/" made "\", lower-cased.  False when the file cannot be
 // opened, the query fails (both logged) or no row had a value.
-bool SelectList(const QString &dbFile, const QString &sql, QStringList &list);
+// `values` are bound to the statement's parameters, in order.
+bool SelectList(const QString &dbFile, const QString &sql, QStringList &list, const QVariantList &values = {});
 
 // The trimmed first column of the last row of `sql` on DBFolder + dbFile;
 // empty when there is none or the query fails (logged).

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <iterator>
 
@@ -123,6 +124,49 @@ std::span<const TClearTarget> ClearTargets()
     return cTargets;
 }
 
+QString KeptPictureKey(const QString &path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath()).toLower();
+}
+
+QSet<QString> PicturesTheListsExpect(const std::function<const TItemList &(TGetDB)> &listOf)
+{
+    QSet<QString> kept;
+    for (const TPictureKind &kind : PictureKinds()) {
+        // A fixed folder whose switch is off now may still hold what this
+        // program saved there before.
+        const QString folder = PictureFolderNow(kind, TPictureSwitch::Ignored);
+        if (folder.isEmpty())
+            continue;
+        const TItemList &list = listOf(kind.mediaKind == gdbSeasons ? gdbSeries : kind.mediaKind);
+        if (QLatin1String(kind.artKind) != QLatin1String("Background")) {
+            for (int row = 0; row < list.Count(); ++row)
+                for (const QString &name : ItemPictureNames(kind, list.Item(row)))
+                    kept.insert(KeptPictureKey(IncludeTrailingPathDelimiter(folder) + name));
+            continue;
+        }
+        // Backgrounds carry picture ids the list does not hold: the folder is
+        // read once and each file is matched with the artists' keys.  The
+        // setting is a name prefix: what follows its last delimiter starts
+        // the file names.
+        QSet<QString> artists;
+        for (int row = 0; row < list.Count(); ++row)
+            artists.insert(PictureFileKey(kind.mediaKind, list.Item(row)).toLower());
+        const QFileInfo start(QDir::current().absoluteFilePath(folder + QLatin1Char('x')));
+        const QString namePrefix = start.fileName().chopped(1);
+        static const QRegularExpression background(QStringLiteral(R"(^(.*?)(?: \(\d+\))?\.jpg$)"),
+                                                   QRegularExpression::CaseInsensitiveOption);
+        for (const QString &entry : QDir(start.absolutePath()).entryList(QDir::Files | QDir::Hidden)) {
+            if (!entry.startsWith(namePrefix, Qt::CaseInsensitive))
+                continue;
+            const QRegularExpressionMatch match = background.match(entry.mid(namePrefix.size()));
+            if (match.hasMatch() && artists.contains(match.captured(1).toLower()))
+                kept.insert(KeptPictureKey(start.absolutePath() + QLatin1Char('/') + entry));
+        }
+    }
+    return kept;
+}
+
 void ListFiles(const QString &folder, QStringList &list, const QString &mask)
 {
     const QStringList names = FindFilesByMask(IncludeTrailingPathDelimiter(folder) + mask);
@@ -134,7 +178,8 @@ void ListFiles(const QString &folder, QStringList &list, const QString &mask)
     }
 }
 
-bool DeleteUnlisted(const QString &folder, const QStringList &found, const QSet<QString> &expected)
+bool DeleteUnlisted(const QString &folder, const QStringList &found, const QSet<QString> &expected,
+                    const std::function<bool()> &stillValid)
 {
     // An expected list read from an empty or unreadable library never empties
     // a picture folder.
@@ -143,7 +188,7 @@ bool DeleteUnlisted(const QString &folder, const QStringList &found, const QSet<
     const QString prefix = IncludeTrailingPathDelimiter(folder);
     for (const QString &name : found) {
         ProcessMessages();
-        if (!ProcessRun)
+        if (!ProcessRun || (stillValid && !stillValid()))
             break;
         if (expected.contains(name.toLower()))
             continue;
@@ -175,6 +220,10 @@ bool ClearUnusedPictures(int code, TItemList &list, TStatusBar &statusBar)
     }
 
     const TJobRun job;
+    // The list as the walk begins: read anew (or cleared, or failed) while
+    // the names are gathered or the files deleted, it decides nothing.
+    const quint64 generation = list.Generation();
+    const auto unchanged = [&list, generation] { return list.Generation() == generation; };
     QSet<QString> expected;
     WriteLog(1, prefix + QStringLiteral("Clear folder for fanart.tv pictures..."));
     const QString loading = prefix + QStringLiteral("Load actual picture list...");
@@ -182,8 +231,8 @@ bool ClearUnusedPictures(int code, TItemList &list, TStatusBar &statusBar)
     for (int row = 0; row < list.Count() && ProcessRun; ++row) {
         statusBar.SetPanelText(TStatusBar::TextPanel, loading);
         ProcessMessages();
-        if (row >= list.Count())
-            break; // the list was read anew meanwhile
+        if (!unchanged())
+            break;
         const TDBData item = list.Item(row);
         if (const QString line = ItemLogLine(target, item); !line.isEmpty())
             WriteLog(4, line);
@@ -204,6 +253,10 @@ bool ClearUnusedPictures(int code, TItemList &list, TStatusBar &statusBar)
     for (const TClearFolder &entry : target.folders) {
         if (!ProcessRun)
             break;
+        if (!unchanged()) {
+            WriteLog(2, prefix + QStringLiteral("The list was read anew while it was walked, so no picture is cleared."));
+            break;
+        }
         const QString folder = PictureFolderNow(KindOf(entry));
         if (folder.isEmpty())
             continue;
@@ -222,7 +275,7 @@ bool ClearUnusedPictures(int code, TItemList &list, TStatusBar &statusBar)
         const QString deleting = prefix + QStringLiteral("Delete pictures ... ") + folder;
         statusBar.SetPanelText(TStatusBar::TextPanel, deleting);
         WriteLog(4, deleting);
-        result = DeleteUnlisted(folder, found, expected);
+        result = DeleteUnlisted(folder, found, expected, unchanged);
     }
 
     statusBar.SetPanelText(3, FormatCounter(QStringLiteral("C:"), CountCleared));

@@ -9,7 +9,8 @@
 // - Nothing is deleted against an expected list that is empty, that was not
 //   built to its end (Stop), or that comes from a list whose last reading
 //   failed (TItemList::ReadError): a library that could not be read never
-//   empties a picture folder.
+//   empties a picture folder.  A list read anew (or cleared) while the job
+//   runs (TItemList::Generation) stops the job before its next delete.
 // - Only the folders of the target's picture kinds are listed, files only,
 //   and a file is deleted as folder + its listed name through DeletePath.  A
 //   folder that another picture kind outside the target uses too (the series
@@ -18,10 +19,13 @@
 // - Names are compared without regard to letter case; files keep their name
 //   as listed, so a case-sensitive file system deletes the file it listed.
 
+#include "library/uDBData.h"
+
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <span>
 
 class TItemList;
@@ -62,6 +66,17 @@ struct TClearTarget {
 // The six targets, by code.
 std::span<const TClearTarget> ClearTargets();
 
+// Every picture the items of the main window's lists own, as Clear keeps
+// them (ItemPictureNames in the folder of each picture kind, the fixed
+// folders whatever their switch), and the background pictures of the listed
+// artists that are on disk; as KeptPictureKey texts.  `listOf` gives the list
+// of a media kind.  Other jobs that delete in the picture folders (Clean)
+// keep these.
+QSet<QString> PicturesTheListsExpect(const std::function<const TItemList &(TGetDB)> &listOf);
+
+// A path as PicturesTheListsExpect names it: absolute, clean, lower case.
+QString KeptPictureKey(const QString &path);
+
 // Clears the folders of target `code` against the items of `list` (the
 // series list for both series targets).  False when the target's switch is
 // off, the list's reading failed, or no folder was cleared; otherwise the
@@ -75,5 +90,7 @@ void ListFiles(const QString &folder, QStringList &list, const QString &mask);
 
 // Deletes the files folder + name of `found` whose lower-cased name is not in
 // `expected`, counting each delete in CountCleared.  Nothing when `expected`
-// is empty; stops when ProcessRun is cleared.
-bool DeleteUnlisted(const QString &folder, const QStringList &found, const QSet<QString> &expected);
+// is empty; stops when ProcessRun is cleared or `stillValid` (when given)
+// says the list the names came from has changed.
+bool DeleteUnlisted(const QString &folder, const QStringList &found, const QSet<QString> &expected,
+                    const std::function<bool()> &stillValid = {});

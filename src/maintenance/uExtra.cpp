@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -168,7 +169,7 @@ struct TExtraFind {
         const QString key = root.windows.toLower();
         if (const auto known = roots.constFind(key); known != roots.cend())
             return known.value();
-        const QDir local(root.local);
+        const QDir local(Platform::ResolvePathCase(root.local));
         const bool reachable = !root.local.isEmpty() && QDir::isAbsolutePath(root.local) && local.exists()
                                && !local.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
         roots.insert(key, reachable);
@@ -201,7 +202,7 @@ void FindMissingPaths(TExtraFind &run)
     TSQLite3Statement paths = TExtraSQL(S().paths).Prepare(run.db, run.Code());
     while (run.GoOn() && paths.Step()) {
         const QString path = paths.ColumnText(1);
-        if (run.Reachable(path) && !QFileInfo(Platform::LocalPath(path)).isDir())
+        if (run.Reachable(path) && !QFileInfo(Platform::ExistingLocalPath(path)).isDir())
             run.Add(QStringLiteral("Extra path found: ") + path, path, paths.ColumnText(0));
     }
 }
@@ -214,7 +215,7 @@ void FindMissingFiles(TExtraFind &run)
         if (!run.Reachable(path))
             continue;
         QStringList entries;
-        ListFolderFiles(Platform::LocalPath(path), entries);
+        ListFolderFiles(Platform::ExistingLocalPath(path), entries);
         WriteLog(4, cIndent + run.Code() + QStringLiteral(": In the folder [") + path + QStringLiteral("] found ")
                         + QString::number(entries.size()) + QStringLiteral(" files"));
         // An empty folder: a volume's mount point without the volume, or a
@@ -225,7 +226,7 @@ void FindMissingFiles(TExtraFind &run)
             TExtraSQL(S().filesOfPath, {{QLatin1Char('p'), paths.ColumnText(0).trimmed()}}).Prepare(run.db, run.Code());
         while (files.Step()) {
             const QString file = path + files.ColumnText(1);
-            if (!QFileInfo::exists(Platform::LocalPath(file)))
+            if (!QFileInfo::exists(Platform::ExistingLocalPath(file)))
                 run.Add(QStringLiteral("Extra file found: ") + file, file, files.ColumnText(0), files.ColumnText(2));
         }
     }
@@ -272,7 +273,7 @@ void FindOrphanFanart(TExtraFind &run, const TFanartCheck &check)
             TExtraSQL(version2 ? check.exists2 : check.exists, {{QLatin1Char('k'), value}}).Prepare(other, run.Code());
         if (known.Step())
             continue;
-        if (QFileInfo(Platform::LocalPath(path)).isDir())
+        if (QFileInfo(Platform::ExistingLocalPath(path)).isDir())
             continue;
         run.Add(QLatin1String(check.finding) + path, path, FileNamePart(rows.ColumnText(0)), key);
     }
@@ -502,6 +503,28 @@ public:
         }
     }
 
+    // Whether some row that `sql` selects with `key` still reads `listed` in
+    // its first column (or first and second column joined, a folder and a
+    // file name).  The list was filled a while ago: the media centre may have
+    // removed the row since and given its id to a new one.
+    bool StillHolds(const QString &sql, const QVariant &key, const QString &listed)
+    {
+        TSQLite3Statement query = m_db.Prepare(sql);
+        query.BindAll({key});
+        while (query.Step()) {
+            const QString first = query.ColumnText(0);
+            if (first == listed)
+                return true;
+            if (query.ColumnCount() > 1 && !query.ColumnIsNull(1) && query.ColumnText(1) + first == listed)
+                return true;
+            // A file row listed with its folder whose path row is gone since
+            // (deleted by this program's Clear).
+            if (query.ColumnCount() > 1 && query.ColumnIsNull(1) && !first.isEmpty() && listed.endsWith(first))
+                return true;
+        }
+        return false;
+    }
+
     // Whether the transaction is still open: some failures (a full disk,
     // a lost lock) roll back everything done so far.
     bool Open() const { return m_db.InTransaction(); }
@@ -565,6 +588,36 @@ private:
     std::vector<std::pair<int, int>> m_done;
 };
 
+// What a node of a single-row check must still find before its row is
+// deleted: the statement (its bound value the node's HCA or HCD) and the
+// listed text it must read.  Empty for the bulk checks.
+struct TStillListed {
+    QString sql;
+    QVariant key;
+};
+
+TStillListed StillListedOf(const QString &code, const TDBData &node, bool version2)
+{
+    const QString id = node.HCA.trimmed();
+    if (code == QLatin1String("VDBP"))
+        return {QStringLiteral("SELECT strPath FROM path WHERE trim(idPath)=?;"), id};
+    if (code == QLatin1String("VDBF"))
+        return {QStringLiteral("SELECT files.strFilename, path.strPath FROM files LEFT JOIN path ON path.idPath = "
+                               "files.idPath WHERE trim(files.idFile)=?;"),
+                id};
+    if (code == QLatin1String("FAHM"))
+        return version2 ? TStillListed{QStringLiteral("SELECT Disk_Image FROM Movie_Fanart WHERE trim(id)=?;"), id}
+                        : TStillListed{QStringLiteral("SELECT FullPath FROM Image WHERE trim(Key1)=? AND "
+                                                      "Category='MovieScraped';"),
+                                       node.HCD.trimmed()};
+    if (code == QLatin1String("FAHS"))
+        return version2 ? TStillListed{QStringLiteral("SELECT Disk_Image FROM TVSeries_Fanart WHERE trim(id)=?;"), id}
+                        : TStillListed{QStringLiteral("SELECT FullPath FROM Image WHERE trim(Key1)=? AND "
+                                                      "Category='TvSeriesScraped';"),
+                                       node.HCD.trimmed()};
+    return {};
+}
+
 int CountOf(const QString &text)
 {
     return TextToInt(text.trimmed(), 0);
@@ -621,6 +674,10 @@ struct TExtraDeleteRun {
     TItemList &tree;
     TStatusBar &statusBar;
     bool result = true;
+    // The nodes the user saw before the run (the Clear command); the rows a
+    // deletion makes redundant are listed after them and wait for the next
+    // Clear.  Automation deletes what it lists.
+    int shown = std::numeric_limits<int>::max();
     QSet<QString> backedUp;
     bool filesDeleted = false;  // file rows of My Videos deleted in this run
     QSet<qint64> moviesDeleted; // movie info rows the orphan check deleted in this run
@@ -632,9 +689,9 @@ const TExtraCheck &CheckOf(const char *code)
                          [code](const TExtraCheck &check) { return qstrcmp(check.code, code) == 0; });
 }
 
-bool HasPending(const TItemList &tree, const QString &code)
+bool HasPending(const TItemList &tree, const QString &code, int shown)
 {
-    for (int row = 0; row < tree.Count(); ++row)
+    for (int row = 0; row < std::min(tree.Count(), shown); ++row)
         if (tree.Field(row, &TDBData::ID) == code && tree.Field(row, &TDBData::HCL) != cDeleted)
             return true;
     return false;
@@ -681,6 +738,21 @@ void ListFilesOfDeletedPaths(TExtraDeleteRun &state, const QString &file, const 
     });
 }
 
+// Whether the row a single-row node stands for still reads what was listed;
+// a bulk node re-runs its conditions and always goes on.
+bool StillListed(TExtraDelete &change, const QString &code, const TDBData &node, bool version2)
+{
+    const TStillListed still = StillListedOf(code, node, version2);
+    if (still.sql.isEmpty())
+        return true;
+    try {
+        return change.StillHolds(still.sql, still.key, node.Name);
+    } catch (const std::exception &error) {
+        WriteLog(4, cIndent + code + QStringLiteral(": ") + QString::fromUtf8(error.what()));
+        return false;
+    }
+}
+
 // Deletes what the nodes of `check` stand for, in one transaction.
 void DeleteCheck(const TExtraCheck &check, TExtraDeleteRun &state)
 {
@@ -693,9 +765,9 @@ void DeleteCheck(const TExtraCheck &check, TExtraDeleteRun &state)
     }
     // Movie rows left without their files by this run's file deletions: the
     // orphan count is taken again when the list holds no count node.
-    if (code == QLatin1String("ICEV") && state.filesDeleted && ProcessRun && !HasPending(tree, code))
+    if (code == QLatin1String("ICEV") && state.filesDeleted && ProcessRun && !HasPending(tree, code, state.shown))
         FindAfterDelete(state, check.code, file, check.find);
-    if (!HasPending(tree, code))
+    if (!HasPending(tree, code, state.shown))
         return; // the file is not even opened for writing
     const QString path = DatabasePath(file);
     std::optional<TExtraDelete> change;
@@ -727,10 +799,13 @@ void DeleteCheck(const TExtraCheck &check, TExtraDeleteRun &state)
     }
     std::vector<int> deleted;
     bool lost = false;
-    for (int row = 0; row < tree.Count() && ProcessRun && !lost; ++row) {
+    for (int row = 0; row < std::min(tree.Count(), state.shown) && ProcessRun && !lost; ++row) {
         tree.SetFocusedRow(row);
         const TDBData &node = tree.Item(row);
-        if (node.ID == code && node.HCL != cDeleted) {
+        if (node.ID == code && node.HCL != cDeleted && !StillListed(*change, code, node, version2)) {
+            WriteLog(2, cIndent + code + QStringLiteral(": Row ") + node.HCA.trimmed() + QStringLiteral(" no longer holds ")
+                            + node.Name + QStringLiteral(": it is left alone."));
+        } else if (node.ID == code && node.HCL != cDeleted) {
             const QList<TExtraSQL> statements = StatementsOf(code, node, version2);
             int failed = 0;
             for (qsizetype i = 0; i < statements.size(); ++i) {
@@ -781,6 +856,8 @@ bool DeleteExtraEntries(TItemList &tree, TStatusBar &statusBar, TExtraRun run)
     CountCleared = 0;
     const TJobRun job;
     TExtraDeleteRun state{tree, statusBar};
+    if (run == TExtraRun::Command)
+        state.shown = tree.Count();
     for (const TExtraCheck &check : cChecks) {
         if (run == TExtraRun::Automation && QLatin1String(check.automatic) == QLatin1String("0"))
             continue;

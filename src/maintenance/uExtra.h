@@ -88,10 +88,15 @@ bool FindExtraEntries(TItemList &tree);
 enum class TExtraRun { Command, Automation };
 
 // Deletes the rows the nodes of `tree` stand for.  True when ExtraData is off
-// or every statement succeeded.  Rows the deletions themselves leave redundant
-// are listed and deleted in the same run: the file rows of a deleted path row,
-// the orphan movie rows of deleted file rows (when the list holds no orphan
-// count), the movie fanart rows of movies the orphan statements deleted.
+// or every statement succeeded.  Each row of a single-row node (path, file,
+// fanart) is read again inside the transaction and deleted only while it
+// still holds the listed path; otherwise it is left alone and logged.  Rows
+// the deletions themselves leave redundant are listed too: the file rows of a
+// deleted path row, the orphan movie rows of deleted file rows (when the list
+// holds no orphan count), the movie fanart rows of movies the orphan
+// statements deleted.  Automation deletes them in the same run; on the Clear
+// command they stay listed ("-") after the nodes the user saw, for the next
+// Clear.
 bool DeleteExtraEntries(TItemList &tree, TStatusBar &statusBar, TExtraRun run);
 
 // Appends the lower-cased names of the entries of `folder` (folders

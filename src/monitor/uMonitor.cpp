@@ -592,6 +592,9 @@ bool TMonitor::RunAutomation()
         if (MoniMode)
             AddLogLine(text, llDebug);
         SetTrayHint(TrayText(text.mid(2)));
+        // Stop (or a termination request) during a step's first job keeps its
+        // second one from starting.
+        const TStopScope scope;
         try {
             switch (step.work) {
             case TAutoWork::Download:
@@ -614,11 +617,15 @@ bool TMonitor::RunAutomation()
                 break;
             case TAutoWork::Extra:
                 FindExtraEntries(m_host.ExtraList());
-                DeleteExtraEntries(m_host.ExtraList(), statusBar, TExtraRun::Automation);
+                if (!StopRequested)
+                    DeleteExtraEntries(m_host.ExtraList(), statusBar, TExtraRun::Automation);
                 break;
             case TAutoWork::Thumbs:
                 LoadCleanList(m_host.CleanList());
-                CleanThumbs(m_host.CleanList(), statusBar);
+                if (!StopRequested)
+                    CleanThumbs(m_host.CleanList(), statusBar,
+                                PicturesTheListsExpect(
+                                    [this](TGetDB kind) -> const TItemList & { return m_host.MediaList(kind); }));
                 break;
             case TAutoWork::Folders:
                 CreatePrettyFolders(statusBar, m_web);

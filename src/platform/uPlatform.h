@@ -174,6 +174,18 @@ QString MapLocalPath(const QString &path, const QString &map);
 // MapLocalPath with the PathMap setting.
 QString LocalPath(const QString &path);
 
+// A local path as the disk spells it.  The media centre's paths are Windows
+// paths, where letter case does not matter ("d:\movies\Film" names the
+// folder "Movies"); on a case-sensitive file system each component that does
+// not exist as written is looked up in its folder without regard to case (an
+// exact spelling wins; among several others the first in name order).  From
+// the first component found in no spelling on, the rest stays as written.
+// On Windows the path comes back unchanged.
+QString ResolvePathCase(const QString &path);
+
+// LocalPath, then ResolvePathCase: where a media-centre path lies on this disk.
+QString ExistingLocalPath(const QString &path);
+
 // The volume a media-centre path lies on: the `from` part of the PathMap pair
 // that maps it, or else its drive ("D:\") or share ("\\server\share\"); and
 // that root as a local path (MapLocalPath).  Both empty when the path has no

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 namespace Platform {
 
 namespace detail {
@@ -108,6 +110,47 @@ QString MapLocalPath(const QString &path, const QString &map)
 QString LocalPath(const QString &path)
 {
     return MapLocalPath(path, PathMap);
+}
+
+QString ResolvePathCase(const QString &path)
+{
+#ifdef Q_OS_WIN
+    return path;
+#else
+    if (path.isEmpty() || QFileInfo::exists(path))
+        return path;
+    const QStringList parts = path.split(QLatin1Char('/'));
+    QString result;
+    bool lost = false; // a component exists in no spelling: the rest is kept as written
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString &part = parts.at(i);
+        if (i > 0)
+            result += QLatin1Char('/');
+        if (lost || part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..")
+            || QFileInfo::exists(result + part)) {
+            result += part;
+            continue;
+        }
+        const QDir folder(result.isEmpty() ? QStringLiteral(".") : result);
+        const QStringList entries =
+            folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+        const auto match = std::find_if(entries.cbegin(), entries.cend(), [&part](const QString &entry) {
+            return entry.compare(part, Qt::CaseInsensitive) == 0;
+        });
+        if (match == entries.cend()) {
+            lost = true;
+            result += part;
+        } else {
+            result += *match;
+        }
+    }
+    return result;
+#endif
+}
+
+QString ExistingLocalPath(const QString &path)
+{
+    return ResolvePathCase(LocalPath(path));
 }
 
 TPathRoot MapPathRoot(const QString &path, const QString &map)

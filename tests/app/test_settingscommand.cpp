@@ -125,6 +125,26 @@ TEST_F(SettingsCommandTest, OKSavesLogsRestartsTheLogAndReadsTheListsAnew)
     EXPECT_TRUE(window->actSettings->isEnabled());
 }
 
+// OK while a job runs (automation that monitoring started pumps messages,
+// so the dialog can open): the lists the job walks are read anew only after
+// it has ended.
+TEST_F(SettingsCommandTest, OKDuringARunningJobReadsTheListsWhenItEnds)
+{
+    Series = true;
+    SeriesDB = Path(QStringLiteral("mc/TVSeriesDatabase4.db3"));
+    const auto window = ShowMainWindow();
+    WriteSeries(); // after the window read its lists
+    ProcessBusy = true;
+    AnswerSettings([](TfrmSettings &dialog) { dialog.SetControlText(QStringLiteral("sedtInterval"), QStringLiteral("15")); },
+                   true);
+    window->actSettings->trigger();
+    QTest::qWait(500);
+    EXPECT_EQ(window->List(ltSeries).Count(), 0) << "read under the running job";
+    ProcessBusy = false;
+    EXPECT_TRUE(QTest::qWaitFor([&window] { return window->List(ltSeries).Count() == 3; }, 5000));
+    EXPECT_FALSE(ProcessBusy);
+}
+
 TEST_F(SettingsCommandTest, OKWhileMonitoringChangesOnlyTheTimerInterval)
 {
     Series = true;

@@ -9,7 +9,11 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
+#include <QProcess>
 #include <QRandomGenerator>
+
+#include <cstdio>
 
 using namespace QuorTest;
 
@@ -164,8 +168,16 @@ TEST_F(ToolsTest, CheckPictureTable)
         {"JPEG stored under .png", "jpeg.png", [jpeg] { return jpeg; }, {.deleteIfBad = true}, true, true},
         {"HTML stored under .png", "page.png",
          [] { return QByteArray("<html><body>404 Not Found</body></html>"); }, {.deleteIfBad = true}, false, false},
+        // Thumbs folders hold such files, and the download saves PNG bytes
+        // for a ".jpg" target: the content decides, not the name.
         {"PNG stored under .jpg", "png.jpg", [] { return Encoded(Noise(50, 50), "PNG"); }, {.deleteIfBad = true},
-         false, false},
+         true, true},
+        {"BMP stored under .jpg", "bmp.jpg", [] { return Encoded(Noise(50, 50), "BMP"); },
+         {.deleteIfBad = true, .deleteIfTiny = true}, true, true},
+        {"tiny PNG stored under .jpg", "tinypng.jpg", [] { return Encoded(Noise(5, 5), "PNG"); },
+         {.deleteIfBad = true, .deleteIfTiny = true}, false, false},
+        {"HTML stored under .jpg", "page.jpg",
+         [] { return QByteArray("<html><body>404 Not Found</body></html>"); }, {.deleteIfBad = true}, false, false},
         {"garbage JPEG", "junk.jpg", [] { return QByteArray(500, 'x'); }, {.deleteIfBad = true}, false, false},
     };
     for (const PictureCase &c : cases) {
@@ -175,6 +187,63 @@ TEST_F(ToolsTest, CheckPictureTable)
         EXPECT_EQ(QFile::exists(path), c.expectedKept) << c.name;
     }
     EXPECT_FALSE(CheckPicture(Pic(QStringLiteral("missing.png")), {.deleteIfBad = true}));
+}
+
+// Without the JPEG decoder (a plugin that failed to load) nothing can tell a
+// good JPEG from a broken one: every JPEG is kept, none is "corrupt".  The
+// pictures are written here; a child process of this program, whose image
+// plugins are looked for only where none lies, judges them.
+TEST_F(ToolsTest, CheckPictureKeepsWhatNoDecoderHereCanRead)
+{
+    const struct {
+        const char *fileName;
+        QByteArray content;
+        TPictureVerdict verdict;
+    } cases[] = {
+        {"good.jpg", Encoded(Noise(60, 60), "JPG", 90), TPictureVerdict::Unknown},
+        {"jpeg.png", Encoded(Noise(60, 60), "JPG", 90), TPictureVerdict::Unknown},
+        {"junk.jpg", QByteArray(500, 'x'), TPictureVerdict::Unknown},
+        // PNG is built in: still judged
+        {"png.jpg", Encoded(Noise(60, 60), "PNG"), TPictureVerdict::Usable},
+        {"tiny.png", Encoded(Noise(5, 5), "PNG"), TPictureVerdict::Tiny},
+        {"five.jpg", QByteArray("12345"), TPictureVerdict::Bad},
+    };
+    for (const auto &c : cases)
+        WriteFile(Pic(QString::fromLatin1(c.fileName)), c.content);
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QUOR_PICTURE_DIR"), Pic(QString()));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_also_run_disabled_tests"),
+                 QStringLiteral("--gtest_filter=DISABLED_NoImagePlugins.JudgesThePicturesOfTheFolder")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QString output = QString::fromLocal8Bit(child.readAllStandardOutput());
+    ASSERT_EQ(child.exitCode(), 0) << qPrintable(output);
+    for (const auto &c : cases) {
+        const QString name = QString::fromLatin1(c.fileName);
+        EXPECT_TRUE(output.contains(QStringLiteral("verdict %1 %2\n").arg(name).arg(int(c.verdict))))
+            << c.fileName << "\n" << qPrintable(output);
+        const bool kept = c.verdict == TPictureVerdict::Usable || c.verdict == TPictureVerdict::Unknown;
+        EXPECT_EQ(QFile::exists(Pic(name)), kept) << c.fileName;
+    }
+}
+
+// Run by the test above in a process of its own (QUOR_PICTURE_DIR).
+TEST(DISABLED_NoImagePlugins, JudgesThePicturesOfTheFolder)
+{
+    const QString folder = qEnvironmentVariable("QUOR_PICTURE_DIR");
+    ASSERT_FALSE(folder.isEmpty());
+    QCoreApplication::setLibraryPaths({folder + QStringLiteral("/no-plugins")});
+    ASSERT_FALSE(QImageReader::supportedImageFormats().contains("jpeg")) << "the JPEG decoder is loaded";
+    for (const QString &name : QDir(folder).entryList(QDir::Files)) {
+        const QString path = folder + QLatin1Char('/') + name;
+        const TPictureVerdict verdict = JudgePicture(path);
+        CheckPicture(path, {.deleteIfBad = true, .deleteIfTiny = true});
+        std::printf("verdict %s %d\n", qPrintable(name), int(verdict));
+    }
+    std::fflush(stdout);
 }
 
 TEST_F(ToolsTest, DeletePathLogsOneLineAndUsesTheTrashWhenAsked)

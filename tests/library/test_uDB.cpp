@@ -647,6 +647,39 @@ TEST_F(DBReaderTest, AddPassWithoutVideoDatabaseLogsAnEmptyPath)
     EXPECT_EQ(Logged(), QStringList({QStringLiteral("  Database: ") + mp.Path() + QStringLiteral(" found. Getting data..."),
                                      QStringLiteral("  Database: ") + mp.Path() + QStringLiteral(" Load data complete."),
                                      QStringLiteral("  Database:  not found.")}));
+    // Switched on and its folder set, yet not there: the list lacks the
+    // movies that live only there, and no job may delete by it.
+    EXPECT_EQ(list.ReadError(), QStringLiteral("Database not found: ") + DBsFolder + QStringLiteral("/VideoDatabase*.db3"));
+}
+
+TEST_F(DBReaderTest, ASecondSourceThatIsSetButMissingIsAReadError)
+{
+    TMusicDB music(DB(QStringLiteral("MusicDatabaseV13.db3")));
+    music.AddAlbumArtist(QStringLiteral("Coldplay"));
+    music.Close();
+    Music = true;
+    MusicDB = music.Path();
+    const struct {
+        const char *situation;
+        bool on;
+        QString mvc;
+        bool readError;
+    } cases[] = {
+        {"switched on, file unreachable", true, Path(QStringLiteral("offline/mvCentral.db3")), true},
+        {"switched off", false, Path(QStringLiteral("offline/mvCentral.db3")), false},
+        {"only the folder (none was found there)", true, Dir(QStringLiteral("mvcfolder")) + QLatin1Char('/'), false},
+        {"not set", true, QString(), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.situation);
+        MusicMVC = c.on;
+        MusicMVCDB = c.mvc;
+        for (const TGetDB kind : {gdbMusic, gdbMusicAlbums}) {
+            TItemList list;
+            LoadDBItems(kind, list, TReadPass::First);
+            EXPECT_EQ(!list.ReadError().isEmpty(), c.readError) << int(kind) << " " << qPrintable(list.ReadError());
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -12,9 +12,11 @@
 #include "fixturelib/uFixtureLibrary.h"
 #include "library/uItemList.h"
 #include "maintenance/uClean.h"
+#include "maintenance/uClear.h"
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 
@@ -296,13 +298,21 @@ TEST_F(CleanTest, FanartHandlerVersionChoosesTheQueryAndTheRecordLabelStep)
         {"fanarthandler-v3.sql", "3.7", false, {artists[1], labels[1]}},
         {"fanarthandler-v3.sql", "3,9", false, {artists[1], labels[1]}},
         {"fanarthandler-v3.sql", "3.7", true, {}},
+        // 4.x keeps its flags as 0/1 and its version in Params
+        {"fanarthandler-v4.sql", "4.9", false, {artists[1], labels[1]}},
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.version);
         for (const QString &file : Files())
             QFile::remove(Thumb(file));
+        const bool version4 = QLatin1String(row.schema) == QLatin1String("fanarthandler-v4.sql");
+        if (version4) // its Version is a view, not the table the other rows left
+            QFile::remove(Database(QStringLiteral("FanartHandler.db3")));
         TFixtureDB db(Database(QStringLiteral("FanartHandler.db3")), QLatin1String(row.schema));
-        db.Insert(QStringLiteral("Version"), {QStringLiteral("Version")}, {QLatin1String(row.version)});
+        if (version4)
+            db.Exec(QStringLiteral("INSERT INTO Params (Param, Value) VALUES ('Version', '%1');").arg(QLatin1String(row.version)));
+        else
+            db.Insert(QStringLiteral("Version"), {QStringLiteral("Version")}, {QLatin1String(row.version)});
         const QString coldplay = QStringLiteral("C:\\ProgramData\\Team MediaPortal\\MediaPortal\\thumbs\\Music\\Artists\\Coldplay.jpg");
         if (QLatin1String(row.schema) == QLatin1String("fanarthandler-v2.sql")) {
             db.Insert(QStringLiteral("Music_Fanart"), {QStringLiteral("Artist"), QStringLiteral("Disk_Image")},
@@ -312,9 +322,13 @@ TEST_F(CleanTest, FanartHandlerVersionChoosesTheQueryAndTheRecordLabelStep)
                       {QStringLiteral("Id"), QStringLiteral("Category"), QStringLiteral("Key1"), QStringLiteral("FullPath"),
                        QStringLiteral("DummyItem")},
                       {QStringLiteral("1"), QStringLiteral("MusicArtistThumbScraped"), QStringLiteral("Coldplay"), coldplay,
-                       QStringLiteral("False")});
-            db.Insert(QStringLiteral("Label"), {QStringLiteral("mbid"), QStringLiteral("name"), QStringLiteral("ambid")},
-                      {QStringLiteral("m"), QStringLiteral("AC/DC Records"), QStringLiteral("a")});
+                       version4 ? QVariant(0) : QVariant(QStringLiteral("False"))});
+            if (version4) // the names moved to RecordLabel
+                db.Insert(QStringLiteral("RecordLabel"), {QStringLiteral("mbid"), QStringLiteral("name")},
+                          {QStringLiteral("m"), QStringLiteral("AC/DC Records")});
+            else
+                db.Insert(QStringLiteral("Label"), {QStringLiteral("mbid"), QStringLiteral("name"), QStringLiteral("ambid")},
+                          {QStringLiteral("m"), QStringLiteral("AC/DC Records"), QStringLiteral("a")});
         }
         db.Close();
         NewArtistBackdrops = row.newBackdrops;
@@ -322,10 +336,57 @@ TEST_F(CleanTest, FanartHandlerVersionChoosesTheQueryAndTheRecordLabelStep)
         for (const QString &file : row.gone)
             kept.removeAll(file);
         ExpectCleaned(kept, row.gone);
+        EXPECT_EQ(Status(QStringLiteral("FanartHandler.db3")), QStringLiteral("Complete."));
         EXPECT_TRUE(Logged().contains(row.newBackdrops
                                           ? QStringLiteral("I     Skipped due obtaining new artist backdrops.")
                                           : QStringLiteral("I     DB: FanartHandler.db3 Version: ") + QLatin1String(row.version)));
     }
+}
+
+// The FanartHandler database does not know what this program downloaded
+// into the thumbs folder: the pictures the lists' items own and the listed
+// artists' backgrounds stay.  The plugin's folder names are its Windows
+// spelling; on disk they may be in another letter case.
+TEST_F(CleanTest, FanartHandlerKeepsWhatTheListsOwnAndFindsFoldersInAnyCase)
+{
+    ThumbsFolder = ThFolder;
+    MusicArtist = MusicAlbumCover = Music = true;
+    MusicFolderBackground = Thumb(QStringLiteral("Skin FanArt/Scraper/Music/"));
+    {
+        TFixtureDB db(Database(QStringLiteral("FanartHandler.db3")), QStringLiteral("fanarthandler-v3.sql"));
+        db.Insert(QStringLiteral("Version"), {QStringLiteral("Version")}, {QStringLiteral("3.6")});
+        db.Insert(QStringLiteral("Image"),
+                  {QStringLiteral("Id"), QStringLiteral("Category"), QStringLiteral("Key1"), QStringLiteral("FullPath"),
+                   QStringLiteral("DummyItem")},
+                  {QStringLiteral("1"), QStringLiteral("MusicArtistThumbScraped"), QStringLiteral("Coldplay"),
+                   QStringLiteral("C:\\MP\\Thumbs\\Music\\Artists\\Coldplay.jpg"), QStringLiteral("False")});
+    }
+    TItemList artists;
+    artists.Append({.Name = QStringLiteral("Muse")});
+    TItemList albums;
+    albums.Append({.Name = QStringLiteral("Muse - Drones"), .Add = QStringLiteral("Muse|Drones")});
+    TItemList none;
+
+    const QStringList keep = {QStringLiteral("Music/Artists/Coldplay.jpg"), QStringLiteral("Music/Artists/Muse.jpg"),
+                              QStringLiteral("Music/Artists/MuseL.jpg"), QStringLiteral("Music/Albums/Muse-Drones.jpg"),
+                              QStringLiteral("Music/Albums/Muse-DronesL.jpg"),
+                              QStringLiteral("Skin FanArt/Scraper/Music/Muse (123).jpg"),
+                              QStringLiteral("Skin FanArt/Scraper/Music/Muse.jpg")};
+    const QStringList gone = {QStringLiteral("Music/Artists/Stale.jpg"), QStringLiteral("Music/Albums/Stale-Album.jpg"),
+                              QStringLiteral("Skin FanArt/Scraper/Music/Stale (5).jpg"),
+                              QStringLiteral("Skin FanArt/Scraper/Music/Museum (7).jpg")};
+    for (const QString &file : keep + gone)
+        Place(file);
+    // as the Clean command and automation take them when the job starts
+    const QSet<QString> kept = PicturesTheListsExpect([&](TGetDB kind) -> const TItemList & {
+        return kind == gdbMusic ? artists : kind == gdbMusicAlbums ? albums : none;
+    });
+    EXPECT_TRUE(LoadCleanList(list));
+    EXPECT_TRUE(CleanThumbs(list, bar, kept));
+    QStringList left = keep;
+    left.sort();
+    EXPECT_EQ(Files(), left);
+    EXPECT_EQ(CountCleared, gone.size());
 }
 
 TEST_F(CleanTest, VideoTitlesAreComparedAsSafeFileNames)
@@ -405,7 +466,9 @@ TEST_F(CleanTest, CorruptedAndTinyPicturesAnywhereBelowTheThumbsAreDeleted)
     WriteFile(Thumb(QStringLiteral("Skin Fanart/broken.jpg")), QByteArray(200, 'x'));
     WriteFile(Thumb(QStringLiteral("Skin Fanart/readme.txt")), QByteArray(3, 'x'));
 
-    ExpectCleaned({QStringLiteral("Music/Artists/good.png"), QStringLiteral("Skin Fanart/readme.txt")},
+    // PlacePicture writes PNG bytes: a valid PNG saved under ".jpg" stays.
+    ExpectCleaned({QStringLiteral("Music/Artists/good.png"), QStringLiteral("Music/Artists/Muse.jpg"),
+                   QStringLiteral("Music/Artists/MuseL.jpg"), QStringLiteral("Skin Fanart/readme.txt")},
                   {QStringLiteral("Music/Artists/tiny.png"), QStringLiteral("Skin Fanart/broken.jpg")});
     EXPECT_EQ(Status(QStringLiteral("Corrupted thumbs")), QStringLiteral("Complete."));
     const QStringList log = Logged();

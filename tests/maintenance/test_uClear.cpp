@@ -227,6 +227,91 @@ TEST_F(ClearTest, NothingIsDeletedWithoutACompleteList)
     EXPECT_EQ(CountCleared, 0);
 }
 
+// The settings dialog (or automation) may read every list anew while a Clear
+// walks one: what was gathered before belongs to another list.
+TEST_F(ClearTest, AListReadAnewDuringTheWalkDecidesNothing)
+{
+    QStringList pictures = {QStringLiteral("ClearArt/Series/12345.png")};
+    for (int i = 0; i < 20; ++i) {
+        list.Append(Item(QString::number(90000 + i), QStringLiteral("Series")));
+        pictures.append(QStringLiteral("ClearArt/Series/%1.png").arg(90000 + i));
+    }
+    for (const QString &file : pictures)
+        Place(file);
+    const struct {
+        const char *situation;
+        std::function<void(TItemList &)> reread;
+    } cases[] = {
+        {"read anew, fewer items", [](TItemList &l) {
+             const TDBData first = l.Item(0);
+             l.Clear();
+             l.Append(first);
+         }},
+        {"read anew, the same items", [](TItemList &l) {
+             std::vector<TDBData> items;
+             for (int row = 0; row < l.Count(); ++row)
+                 items.push_back(l.Item(row));
+             l.Clear();
+             for (const TDBData &item : items)
+                 l.Append(item);
+         }},
+        {"the reading failed", [](TItemList &l) { l.SetReadError(QStringLiteral("Cannot read")); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.situation);
+        TItemList copy;
+        for (int row = 0; row < list.Count(); ++row)
+            copy.Append(list.Item(row));
+        int ticks = 0;
+        QTimer reader;
+        QObject::connect(&reader, &QTimer::timeout, [&] {
+            if (++ticks == 3)
+                c.reread(copy);
+        });
+        reader.start(0);
+        ClearUnusedPictures(ccSeries, copy, bar);
+        EXPECT_GE(ticks, 3) << "the walk lets events run";
+        for (const QString &file : pictures)
+            EXPECT_TRUE(Has(file)) << file.toStdString();
+        EXPECT_EQ(CountCleared, 0);
+    }
+}
+
+// The Clear command on the series page runs the series and then the seasons
+// target; Stop during the first must not let the second start and delete.
+TEST_F(ClearTest, StopEndsTheWholeCommandNotOnlyItsRunningJob)
+{
+    FakeCDSeasons = true;
+    for (int i = 0; i < 20; ++i)
+        list.Append(Item(QString::number(90000 + i), QStringLiteral("Series"), QStringLiteral("1|2")));
+    const QStringList strays = {QStringLiteral("ClearArt/Series/12345.png"), QStringLiteral("CDArt/Seasons/12345_s1.png"),
+                                QStringLiteral("Banner/Seasons/12345_s1.png")};
+    for (const QString &file : strays)
+        Place(file);
+    {
+        const TStopScope command;
+        QTimer::singleShot(0, [] { RequestStop(); });
+        EXPECT_FALSE(ClearUnusedPictures(ccSeries, list, bar));
+        EXPECT_FALSE(ClearUnusedPictures(ccSeriesSeasons, list, bar));
+        EXPECT_TRUE(StopRequested);
+    }
+    for (const QString &file : strays)
+        EXPECT_TRUE(Has(file)) << file.toStdString();
+    EXPECT_FALSE(StopRequested) << "the request ends with its command";
+
+    // The next command runs again; a Stop outside any command is forgotten
+    // with the job it stopped.
+    RequestStop();
+    EXPECT_FALSE(StopRequested);
+    {
+        const TStopScope command;
+        EXPECT_TRUE(ClearUnusedPictures(ccSeriesSeasons, list, bar));
+    }
+    EXPECT_TRUE(Has(strays[0]));
+    EXPECT_FALSE(Has(strays[1]));
+    EXPECT_FALSE(Has(strays[2]));
+}
+
 TEST_F(ClearTest, OnlyFilesInsideTheTargetsOwnFoldersAreDeleted)
 {
     list.Append(Item(QStringLiteral("80348"), QStringLiteral("Chuck")));

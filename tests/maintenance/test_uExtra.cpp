@@ -197,29 +197,94 @@ TEST_F(ExtraTest, DeletingBacksTheFileUpFirstAndAutomationKeepsThePaths)
               QStringList({"1", "2", "3", "4", "5", "6"}));
     EXPECT_EQ(Logged().filter(QStringLiteral("Extra: Backup of ") + file + QStringLiteral(" written to ") + backup).size(), 1);
 
-    // The command deletes the path row, and in the same run the file row of
-    // that folder and the movie row the file row leaves behind, each listed
-    // with its finding's line; then nothing is left to find.
-    EXPECT_TRUE(DeleteExtraEntries(tree, bar, TExtraRun::Command));
-    EXPECT_EQ(Rows(file, QStringLiteral("SELECT idPath FROM path ORDER BY idPath")), QStringList({"1", "2", "4", "5"}));
-    EXPECT_EQ(Rows(file, QStringLiteral("SELECT idFile FROM files ORDER BY idFile")), QStringList({"1", "3", "6"}));
-    EXPECT_EQ(Rows(file, QStringLiteral("SELECT idMovie FROM movie ORDER BY idMovie")), QStringList({"1", "3", "6"}));
-    EXPECT_EQ(CountCleared, 3);
-    const std::vector<TNode> afterCommand = {
-        {"VDBP", "D:\\Gone", "3", "Deleted", ""},
-        {"VDBF", "D:\\Movies\\b.mkv", "2", "Deleted", "2"},
-        {"VDBF", "\\orphan.mkv", "4", "Deleted", ""},
-        {"ICEV", "Video DB 2 extra records", "2", "Deleted", ""},
-        {"VDBF", "D:\\Gone\\d.mkv", "5", "Deleted", "5"},
-        {"ICEV", "Video DB 1 extra records", "1", "Deleted", ""},
+    // The command deletes the path row it shows.  The file row of that
+    // folder, redundant now, is listed with its finding's line for the next
+    // Clear but not deleted unseen; so is the movie row that file leaves.
+    const auto commandRun = [&](const std::vector<TNode> &nodes, const char *files, const char *movies) {
+        EXPECT_TRUE(DeleteExtraEntries(tree, bar, TExtraRun::Command));
+        EXPECT_EQ(Nodes(), nodes);
+        EXPECT_EQ(Rows(file, QStringLiteral("SELECT idFile FROM files ORDER BY idFile")).join(' '), QLatin1String(files));
+        EXPECT_EQ(Rows(file, QStringLiteral("SELECT idMovie FROM movie ORDER BY idMovie")).join(' '),
+                  QLatin1String(movies));
+        EXPECT_EQ(CountCleared, 1);
     };
-    EXPECT_EQ(Nodes(), afterCommand);
+    std::vector<TNode> nodes = afterAutomation;
+    nodes[0] = {"VDBP", "D:\\Gone", "3", "Deleted", ""};
+    nodes.push_back({"VDBF", "D:\\Gone\\d.mkv", "5", "-", "5"});
+    commandRun(nodes, "1 3 5 6", "1 3 5 6");
+    EXPECT_EQ(Rows(file, QStringLiteral("SELECT idPath FROM path ORDER BY idPath")), QStringList({"1", "2", "4", "5"}));
     EXPECT_EQ(Logged().filter(QStringLiteral("      VDBF: Extra file found: D:\\Gone\\d.mkv")).size(), 1);
+
+    nodes[4] = {"VDBF", "D:\\Gone\\d.mkv", "5", "Deleted", "5"};
+    nodes.push_back({"ICEV", "Video DB 1 extra records", "1", "-", ""});
+    commandRun(nodes, "1 3 6", "1 3 5 6");
+
+    nodes[5] = {"ICEV", "Video DB 1 extra records", "1", "Deleted", ""};
+    commandRun(nodes, "1 3 6", "1 3 6");
+
     EXPECT_FALSE(FindExtraEntries(tree));
     EXPECT_EQ(tree.Count(), 0);
     EXPECT_TRUE(DeleteExtraEntries(tree, bar, TExtraRun::Command));
     EXPECT_EQ(CountCleared, 0);
     EXPECT_FALSE(ProcessBusy);
+}
+
+// Media-centre paths are Windows paths: another letter case names the same
+// folder and file, on a case-sensitive disk too.
+TEST_F(ExtraTest, APathInAnotherLetterCaseIsNotGone)
+{
+    QuorFixture::CreateMappedFile(QStringLiteral("D:\\Movies\\Film\\Film.mkv"), PathMap);
+    const QString file = Database(QStringLiteral("VideoDatabaseV5.db3"));
+    {
+        TFixtureDB db(file, QStringLiteral("videodatabase.sql"));
+        db.Exec(QStringLiteral(R"(
+            INSERT INTO path (idPath, strPath) VALUES (1, 'd:\movies\FILM'), (2, 'D:\MOVIES\Gone');
+            INSERT INTO files (idFile, idPath, idMovie, strFilename) VALUES (1, 1, 1, '\film.MKV'), (2, 1, 1, '\gone.mkv');
+            INSERT INTO movie (idMovie) VALUES (1);
+            INSERT INTO movieinfo (idMovie, strTitle) VALUES (1, 'Film');
+        )"));
+    }
+    EXPECT_TRUE(FindExtraEntries(tree));
+    const std::vector<TNode> expected = {
+        {"VDBP", "D:\\MOVIES\\Gone", "2", "-", ""},
+        {"VDBF", "d:\\movies\\FILM\\gone.mkv", "2", "-", "1"},
+    };
+    EXPECT_EQ(Nodes(), expected);
+    EXPECT_TRUE(DeleteExtraEntries(tree, bar, TExtraRun::Command));
+    EXPECT_EQ(Rows(file, QStringLiteral("SELECT idPath FROM path")), QStringList({"1"}));
+    EXPECT_EQ(Rows(file, QStringLiteral("SELECT idFile FROM files")), QStringList({"1"}));
+    EXPECT_EQ(Rows(file, QStringLiteral("SELECT idMovie FROM movieinfo")), QStringList({"1"}));
+}
+
+// The media centre may remove a listed row and hand its id to the next
+// import before Clear runs: the new row is kept.
+TEST_F(ExtraTest, ARowIdReusedSinceTheSearchKeepsTheNewRow)
+{
+    BuildVideoDatabase();
+    const QString file = Database(QStringLiteral("VideoDatabaseV5.db3"));
+    ASSERT_TRUE(FindExtraEntries(tree));
+    QuorFixture::CreateMappedFile(QStringLiteral("D:\\New\\n.mkv"), PathMap);
+    {
+        TSQLite3Database db(file, TSQLiteOpen::ReadWrite);
+        db.Execute(QStringLiteral(R"(DELETE FROM path WHERE idPath = 3;
+                                     INSERT INTO path (idPath, strPath) VALUES (3, 'D:\New');
+                                     DELETE FROM files WHERE idFile IN (2, 4);
+                                     INSERT INTO files (idFile, idPath, idMovie, strFilename) VALUES
+                                         (2, 1, 1, '\a2.mkv'), (4, 3, 1, '\n.mkv');)"));
+    }
+    EXPECT_TRUE(DeleteExtraEntries(tree, bar, TExtraRun::Command));
+    EXPECT_EQ(Rows(file, QStringLiteral("SELECT idPath FROM path ORDER BY idPath")),
+              QStringList({"1", "2", "3", "4", "5"}));
+    EXPECT_EQ(Rows(file, QStringLiteral("SELECT idFile FROM files ORDER BY idFile")),
+              QStringList({"1", "2", "3", "4", "5", "6"}));
+    const QStringList logged = Logged();
+    EXPECT_EQ(logged.filter(QStringLiteral("VDBP: Row 3 no longer holds D:\\Gone: it is left alone.")).size(), 1);
+    EXPECT_EQ(logged.filter(QStringLiteral("VDBF: Row 2 no longer holds D:\\Movies\\b.mkv")).size(), 1);
+    EXPECT_EQ(logged.filter(QStringLiteral("VDBF: Row 4 no longer holds \\orphan.mkv")).size(), 1);
+    for (const TNode &node : Nodes()) {
+        if (std::get<0>(node) != QLatin1String("ICEV"))
+            EXPECT_EQ(std::get<3>(node), QStringLiteral("-")) << qPrintable(std::get<1>(node));
+    }
 }
 
 TEST_F(ExtraTest, FanartRowsOfMoviesThatAreGoneByVersion)

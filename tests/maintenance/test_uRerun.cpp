@@ -228,7 +228,20 @@ TEST_F(RerunTest, ExtraEntriesTheSecondSearchFindsNothing)
             UseCase(++index);
             BuildMediaCentre(QString::fromUtf8(row.video), QString::fromUtf8(row.fanart), QString::fromUtf8(row.tv));
             EXPECT_EQ(ExtraRound(run), row.listed);
-            EXPECT_EQ(ExtraRound(run), QStringList()) << "the second search finds nothing";
+            if (run == TExtraRun::Automation) {
+                EXPECT_EQ(ExtraRound(run), QStringList()) << "the second search finds nothing";
+            } else {
+                // The command deletes what it showed; what that made redundant
+                // is listed after it ("-") and left for the next Clear, whose
+                // search finds it again.  The rounds end.
+                for (int node = 0; node < tree.Count(); ++node)
+                    EXPECT_EQ(tree.Item(node).HCL, node < row.listed.size() ? QStringLiteral("Deleted") : QStringLiteral("-"))
+                        << node;
+                int rounds = 1;
+                while (!ExtraRound(run).isEmpty() && rounds < 5)
+                    ++rounds;
+                EXPECT_LT(rounds, 5) << "a search finds nothing in the end";
+            }
             ExpectLibraryOnly();
         }
     }

@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <map>
+
 using namespace QuorTest;
 using namespace QuorFixture;
 
@@ -55,6 +57,21 @@ protected:
         return rows;
     }
 
+    // Every row of `table`, all columns joined, in row id order.
+    static QStringList AllRows(const QString &file, const QString &table)
+    {
+        TSQLite3Database db(file, TSQLiteOpen::ReadOnly);
+        TSQLite3Statement query = db.Prepare(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" ORDER BY rowid"));
+        QStringList rows;
+        while (query.Step()) {
+            QStringList columns;
+            for (int column = 0; column < query.ColumnCount(); ++column)
+                columns.append(query.ColumnIsNull(column) ? QStringLiteral("<null>") : query.ColumnText(column));
+            rows.append(columns.join(QLatin1Char('|')));
+        }
+        return rows;
+    }
+
     TServiceDouble server;
 };
 
@@ -62,6 +79,15 @@ TEST_F(AutomationRunTest, TheConfiguredSequenceRunsWithoutADisplayAndEnds)
 {
     ASSERT_TRUE(server.IsRunning());
     const TSampleLibrary library = BuildSampleLibrary(Path(QStringLiteral("library")), 1);
+    // The My Videos rows the library holds: the extra entries step must keep
+    // every one of them.
+    const QStringList tables = {QStringLiteral("files"), QStringLiteral("movie"), QStringLiteral("movieinfo"),
+                                QStringLiteral("path")};
+    std::map<QString, QStringList> kept;
+    for (const QString &table : tables) {
+        kept[table] = AllRows(library.videoDB, table);
+        EXPECT_FALSE(kept[table].isEmpty()) << qPrintable(table) << ": the fixture holds rows to keep";
+    }
     // A file row of My Videos whose file is gone: the extra entries step deletes it.
     {
         TSQLite3Database db(library.videoDB, TSQLiteOpen::ReadWrite);
@@ -99,8 +125,10 @@ TEST_F(AutomationRunTest, TheConfiguredSequenceRunsWithoutADisplayAndEnds)
         << qPrintable(QDir(seriesArt).entryList().join(' '));
     EXPECT_TRUE(QFile::exists(library.videoDB + QStringLiteral(".bak")));
     // rows
+    // rows: exactly the one that was gone has gone
     EXPECT_TRUE(Rows(library.videoDB, QStringLiteral("SELECT idFile FROM files WHERE strFilename = '\\gone.mkv'")).isEmpty());
-    EXPECT_FALSE(Rows(library.videoDB, QStringLiteral("SELECT idFile FROM files")).isEmpty());
+    for (const QString &table : tables)
+        EXPECT_EQ(AllRows(library.videoDB, table), kept[table]) << qPrintable(table);
     // log: each configured step, in order, and the end
     const QStringList log = Log();
     const QStringList steps = {QStringLiteral("Series mode:[V3]:"),
