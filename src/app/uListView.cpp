@@ -6,9 +6,12 @@
 #include "library/uItemList.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QTimer>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace {
 
@@ -98,6 +101,52 @@ void TTreeHeader::mouseReleaseEvent(QMouseEvent *event)
     QHeaderView::mouseReleaseEvent(event);
 }
 
+namespace {
+// Name stretches over what the other columns leave; when they leave less
+// than the names need (a large font, the picture pane beside the list), Name
+// keeps what they need and the list scrolls sideways to the state columns.
+void fitNameColumn(QTreeView &view)
+{
+    QHeaderView *header = view.header();
+    if (header->count() < 2 || view.isColumnHidden(1))
+        return;
+    int others = 0;
+    for (int column = 0; column < header->count(); ++column)
+        if (column != 1 && !view.isColumnHidden(column))
+            others += header->sectionSize(column);
+    const int wanted = std::min(static_cast<const QAbstractItemView &>(view).sizeHintForColumn(1), view.fontMetrics().averageCharWidth() * 32);
+    if (view.viewport()->width() - others >= wanted) {
+        header->setSectionResizeMode(1, QHeaderView::Stretch);
+    } else {
+        header->setSectionResizeMode(1, QHeaderView::Interactive);
+        header->resizeSection(1, wanted);
+    }
+}
+
+// Calls fitNameColumn when the list's viewport changes its width.
+class TNameFitter : public QObject
+{
+public:
+    explicit TNameFitter(QTreeView *view)
+        : QObject(view)
+        , m_view(view)
+    {
+        view->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            fitNameColumn(*m_view);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QTreeView *m_view;
+};
+} // namespace
+
 TListView::TListView(TTreeModel *model, TSearchMode search, QWidget *parent)
     : QTreeView(parent)
     , m_model(model)
@@ -123,6 +172,7 @@ TListView::TListView(TTreeModel *model, TSearchMode search, QWidget *parent)
     // The columns fit what a list holds once it is read; a sample of rows
     // decides, so a large list costs no more than a small one.
     header()->setResizeContentsPrecision(400);
+    new TNameFitter(this);
     connect(model, &QAbstractItemModel::modelReset, this, &TListView::fitColumnsSoon);
     connect(model, &QAbstractItemModel::rowsInserted, this, &TListView::fitColumnsSoon);
 }
@@ -138,6 +188,7 @@ void paintEmptyHint(QAbstractItemView &view, const QString &hint)
     painter.drawText(view.viewport()->rect().adjusted(16, 16, -16, -16), Qt::AlignCenter | Qt::TextWordWrap, hint);
 }
 } // namespace
+
 
 void TListView::SetEmptyHint(const QString &hint)
 {
@@ -189,6 +240,7 @@ void TListView::FitColumns()
         if (column == 0 && header()->sectionSize(0) > idCap)
             header()->resizeSection(0, idCap);
     }
+    fitNameColumn(*this);
 }
 
 void TListView::showFocusedRow(int row)
