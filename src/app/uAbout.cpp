@@ -3,6 +3,7 @@
 #include "app/uImages.h"
 #include "common/uConst.h"
 #include "common/uTools.h"
+#include "common/uVersion.h"
 #include "common/uToolsGui.h"
 #include "platform/uPlatform.h"
 
@@ -49,8 +50,8 @@ TfrmAbout::TfrmAbout(QWidget *parent)
     nameFont.setPointSizeF(nameFont.pointSizeF() * 1.8);
     nameFont.setBold(true);
     lblName->setFont(nameFont);
-    const QString version = FormatFileVersion(Platform::ExecutablePath(), QStringLiteral("#vma.#vmi.#vad build #vbd ["))
-                            + cBuildTag + QLatin1Char(']');
+    // The version in the one form the program writes everywhere.
+    const QString version = VersionText() + QStringLiteral(" [") + cBuildTag + QLatin1Char(']');
     lblVersion = linkLabel(version, HomePage, this);
 
     auto *description = new QPlainTextEdit(this);

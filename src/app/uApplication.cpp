@@ -11,6 +11,7 @@
 #include "platform/uSingleInstance.h"
 #include "store/uQuorDB.h"
 #include "store/uQuorDBGui.h"
+#include "store/uSQLite3.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -124,6 +125,12 @@ int RunQuorTools(int argc, char **argv)
         return 0;
     }
 
+    // Only the first argument counts; one that means nothing is told, so a
+    // mistyped switch in a scheduled task is noticed instead of opening a window.
+    if (!first.isEmpty() && RunModeFromArguments(arguments) == TRunMode::Interactive)
+        std::fprintf(stderr, "QuorTools: unknown switch \"%s\" ignored; usage: QuorTools [/auto | /moni | --help | --version]\n",
+                     qPrintable(arguments.first()));
+
     // Before anything else: a second copy hands its request over and ends.
     switch (OneHinstCheck(arguments)) {
     case TInstanceRole::First:
@@ -166,7 +173,7 @@ int RunQuorTools(int argc, char **argv)
     // 3. banner, right after "Log started..."; what the settings load found follows it
     WriteLog(9, BannerLine());
     // 4. what the program runs on
-    WriteEnvironmentReport();
+    WriteEnvironmentReport(TSQLite3Database::LibraryVersion());
     // what the settings load found
     LogSettingsProblems();
     // 5. the local database

@@ -6,7 +6,12 @@
 #include "library/uItemList.h"
 
 #include <QApplication>
+#include <QHeaderView>
+#include <QTimer>
 #include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
 
 namespace {
 
@@ -96,6 +101,52 @@ void TTreeHeader::mouseReleaseEvent(QMouseEvent *event)
     QHeaderView::mouseReleaseEvent(event);
 }
 
+namespace {
+// Name stretches over what the other columns leave; when they leave less
+// than the names need (a large font, the picture pane beside the list), Name
+// keeps what they need and the list scrolls sideways to the state columns.
+void fitNameColumn(QTreeView &view)
+{
+    QHeaderView *header = view.header();
+    if (header->count() < 2 || view.isColumnHidden(1))
+        return;
+    int others = 0;
+    for (int column = 0; column < header->count(); ++column)
+        if (column != 1 && !view.isColumnHidden(column))
+            others += header->sectionSize(column);
+    const int wanted = std::min(static_cast<const QAbstractItemView &>(view).sizeHintForColumn(1), view.fontMetrics().averageCharWidth() * 32);
+    if (view.viewport()->width() - others >= wanted) {
+        header->setSectionResizeMode(1, QHeaderView::Stretch);
+    } else {
+        header->setSectionResizeMode(1, QHeaderView::Interactive);
+        header->resizeSection(1, wanted);
+    }
+}
+
+// Calls fitNameColumn when the list's viewport changes its width.
+class TNameFitter : public QObject
+{
+public:
+    explicit TNameFitter(QTreeView *view)
+        : QObject(view)
+        , m_view(view)
+    {
+        view->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            fitNameColumn(*m_view);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QTreeView *m_view;
+};
+} // namespace
+
 TListView::TListView(TTreeModel *model, TSearchMode search, QWidget *parent)
     : QTreeView(parent)
     , m_model(model)
@@ -118,6 +169,78 @@ TListView::TListView(TTreeModel *model, TSearchMode search, QWidget *parent)
     connect(model, &QAbstractItemModel::modelReset, this, [this] { focusedRowChanged(QModelIndex()); });
     // A job that walks the list focuses and selects the item it works on.
     connect(model->List(), &TItemList::FocusedRowChanged, this, &TListView::showFocusedRow);
+    // The columns fit what a list holds once it is read; a sample of rows
+    // decides, so a large list costs no more than a small one.
+    header()->setResizeContentsPrecision(400);
+    new TNameFitter(this);
+    connect(model, &QAbstractItemModel::modelReset, this, &TListView::fitColumnsSoon);
+    connect(model, &QAbstractItemModel::rowsInserted, this, &TListView::fitColumnsSoon);
+}
+
+namespace {
+// The hint of an empty view, in the middle of its viewport.
+void paintEmptyHint(QAbstractItemView &view, const QString &hint)
+{
+    if (hint.isEmpty() || view.model()->rowCount() > 0)
+        return;
+    QPainter painter(view.viewport());
+    painter.setPen(view.palette().color(QPalette::Disabled, QPalette::Text));
+    painter.drawText(view.viewport()->rect().adjusted(16, 16, -16, -16), Qt::AlignCenter | Qt::TextWordWrap, hint);
+}
+} // namespace
+
+
+void TListView::SetEmptyHint(const QString &hint)
+{
+    m_emptyHint = hint;
+    viewport()->update();
+}
+
+void TListView::paintEvent(QPaintEvent *event)
+{
+    QTreeView::paintEvent(event);
+    paintEmptyHint(*this, m_emptyHint);
+}
+
+void TLogView::SetEmptyHint(const QString &hint)
+{
+    m_emptyHint = hint;
+    viewport()->update();
+}
+
+void TLogView::paintEvent(QPaintEvent *event)
+{
+    QTreeView::paintEvent(event);
+    paintEmptyHint(*this, m_emptyHint);
+}
+
+void TListView::fitColumnsSoon()
+{
+    if (m_fitPending)
+        return;
+    m_fitPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_fitPending = false;
+        FitColumns();
+    });
+}
+
+void TListView::FitColumns()
+{
+    // About fourteen digits: an IMDb or TheTVDB id whole, a long MusicBrainz
+    // id cut rather than the names.
+    const int idCap = fontMetrics().horizontalAdvance(QStringLiteral("tt00000000000")) + 16;
+    // The music lists' ids are MusicBrainz ids, shown whole at the width
+    // their column was made with.
+    const bool musicIds = m_model->Tree() == ltArtists || m_model->Tree() == ltAlbums;
+    for (int column = 0; column < header()->count(); ++column) {
+        if (column == 1 || isColumnHidden(column) || (column == 0 && musicIds))
+            continue;
+        resizeColumnToContents(column);
+        if (column == 0 && header()->sectionSize(0) > idCap)
+            header()->resizeSection(0, idCap);
+    }
+    fitNameColumn(*this);
 }
 
 void TListView::showFocusedRow(int row)
@@ -131,8 +254,12 @@ void TListView::showFocusedRow(int row)
 
 void TListView::TreeHeaderClick(int column)
 {
+    // Another column starts from A to Z, smallest number first, on every
+    // tab alike; a click on the sort column flips its direction.
     const Qt::SortOrder order =
-        m_model->SortOrder() == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+        column != m_model->SortColumn()
+            ? SortArrow(m_model->Tree(), column, Qt::AscendingOrder)
+            : (m_model->SortOrder() == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder);
     m_model->sort(column, order);
     showSortArrow();
     if (currentIndex().isValid())

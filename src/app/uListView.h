@@ -69,15 +69,29 @@ public:
     // Typed text searches Name from the first row on (TreeIncrementalSearch).
     void keyboardSearch(const QString &search) override;
 
+    // Sizes every column but Name to its contents (the ID column up to a
+    // cap), so the stretching Name column gets the rest of the width.
+    void FitColumns();
+
+    // Shown in the empty list, so a tab that opens empty says what fills it.
+    void SetEmptyHint(const QString &hint);
+    QString EmptyHint() const { return m_emptyHint; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     void focusedRowChanged(const QModelIndex &current);
     void showSortArrow();
     void showFocusedRow(int row);
+    void fitColumnsSoon();
 
     TTreeModel *m_model;
     TSearchMode m_search;
     QString m_searchText;
     QElapsedTimer m_searchTyped;
+    bool m_fitPending = false;
+    QString m_emptyHint;
 };
 
 class TLogView : public QTreeView
@@ -86,6 +100,14 @@ class TLogView : public QTreeView
 public:
     explicit TLogView(TLogModel *model, QWidget *parent = nullptr);
 
+    // Shown while the log is empty.
+    void SetEmptyHint(const QString &hint);
+    QString EmptyHint() const { return m_emptyHint; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
+    QString m_emptyHint;
     void showLine(int row);
 };

@@ -6,6 +6,7 @@
 #include "app/uMainLog.h"
 #include "app/uImages.h"
 #include "app/uPreview.h"
+#include "app/uPreviewWindow.h"
 #include "app/uReadLists.h"
 #include "app/uStartup.h"
 #include "app/uTrayHint.h"
@@ -16,6 +17,7 @@
 #include "common/uTools.h"
 #include "common/uToolsGui.h"
 #include "config/uSettings.h"
+#include "config/uSettingsProposals.h"
 #include "maintenance/uClean.h"
 #include "maintenance/uClear.h"
 #include "maintenance/uExtra.h"
@@ -32,6 +34,9 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QDir>
+#include <QPushButton>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QStatusTipEvent>
 #include <QSystemTrayIcon>
@@ -46,6 +51,16 @@
 TfrmMain *frmMain = nullptr;
 
 namespace {
+
+// The title of the tray's balloons: the name and the version as the program
+// writes it everywhere.
+QString BalloonTitle()
+{
+    return cAppTitle + QLatin1Char(' ') + VersionText();
+}
+
+const QString cFirstStepsText = QStringLiteral("To begin, open Settings, choose the media centre's database and "
+                                               "thumbs folders, and press FILL.");
 
 enum class TAvailability {
     Available,
@@ -303,6 +318,12 @@ void TfrmMain::createPages()
                 ListPopupMenu->popup(view->viewport()->mapToGlobal(position));
             });
         }
+        if (tab == ltClean)
+            view->SetEmptyHint(QStringLiteral("Press DB to list the databases whose thumbnails can be cleaned; "
+                                              "then Clear cleans their thumbs folders."));
+        else if (tab == ltDBs)
+            view->SetEmptyHint(QStringLiteral("Press DB to find extra entries in the media centre's databases; "
+                                              "then Clear deletes them."));
         m_trees[size_t(tab)] = view;
         Pages->addTab(view, QString::fromLatin1(captions[tab]));
     }
@@ -327,9 +348,7 @@ void TfrmMain::createPages()
     settingsButton->setMinimumSize(240, 56);
     layout->addSpacing(16);
     layout->addWidget(settingsButton, 0, Qt::AlignHCenter);
-    auto *firstSteps = new QLabel(QStringLiteral("To begin, open Settings, choose the media centre's database and "
-                                                 "thumbs folders, and press FILL."),
-                                  welcome);
+    auto *firstSteps = new QLabel(cFirstStepsText, welcome);
     firstSteps->setObjectName(QStringLiteral("lblFirstSteps"));
     firstSteps->setTextFormat(Qt::PlainText);
     firstSteps->setWordWrap(true);
@@ -340,6 +359,8 @@ void TfrmMain::createPages()
     Pages->addTab(welcome, QString::fromLatin1(captions[cTabWellcome]));
 
     MainLog = new TLogView(m_log.get());
+    MainLog->SetEmptyHint(QStringLiteral("Press Start to watch the media centre's databases for new items. "
+                                         "What monitoring and the jobs report is listed here."));
     MainLog->setObjectName(QStringLiteral("MainLog"));
     Pages->addTab(MainLog, QString::fromLatin1(captions[cTabMonitoring]));
 
@@ -446,9 +467,7 @@ void TfrmMain::createPicturePane()
 void TfrmMain::FormCreate()
 {
     // 1.
-    setWindowTitle(cAppTitle + QLatin1Char(' ')
-                   + FormatFileVersion(Platform::ExecutablePath(), QStringLiteral("#vma.#vmi build #vbd"))
-                   + QStringLiteral(" [") + cBuildTag + QLatin1Char(']'));
+    setWindowTitle(cAppTitle + QLatin1Char(' ') + VersionText() + QStringLiteral(" [") + cBuildTag + QLatin1Char(']'));
     SetupFormLook(this);
     // 2.
     Pages->setCurrentIndex(0);
@@ -464,7 +483,10 @@ void TfrmMain::FormCreate()
     // 5.
     m_statusBar->SetPanelText(TStatusBar::TextPanel, QString());
     setTrayHint(cTrayHint);
-    SortTrees();
+    if (!AutoMode && !MoniMode)
+        restoreViewState(); // sorts the lists as they were left
+    else
+        SortTrees();
     SetTaskbarState(tbpsNone);
     // 6.
     if (MoniMode) {
@@ -483,6 +505,72 @@ void TfrmMain::FormCreate()
     InitSBPanels(TResetCounters::All);
     InitBevels();
     FocusActiveList();
+}
+
+namespace {
+QString sortKey(int tree)
+{
+    return QStringLiteral("Sort%1").arg(tree);
+}
+QString focusKey(int tree)
+{
+    return QStringLiteral("Focus%1").arg(tree);
+}
+// An item is found again by its id and name: the rows may come in another
+// order at the next start.
+QString itemKey(const TDBData &item)
+{
+    return item.ID + QLatin1Char('\t') + item.Name;
+}
+} // namespace
+
+void TfrmMain::rememberViewState() const
+{
+    if (!isVisible() && !testAttribute(Qt::WA_WState_ExplicitShowHide))
+        return; // a window the user never saw was not left in any state
+    QVariantMap values;
+    values.insert(QStringLiteral("Tab"), ActiveTab());
+    for (int tree = 0; tree < cListTreeCount; ++tree) {
+        const TTreeModel *model = m_models[size_t(tree)];
+        values.insert(sortKey(tree), QStringLiteral("%1,%2").arg(model->SortColumn()).arg(int(model->SortOrder())));
+        const int row = m_lists[size_t(tree)]->FocusedRow();
+        values.insert(focusKey(tree), row >= 0 ? itemKey(m_lists[size_t(tree)]->Item(row)) : QString());
+    }
+    SaveWindowValues(values);
+}
+
+void TfrmMain::restoreViewState()
+{
+    for (int tree = 0; tree < cListTreeCount; ++tree) {
+        const QStringList sort = LoadWindowValue(sortKey(tree)).toString().split(QLatin1Char(','));
+        bool columnOk = false;
+        bool orderOk = false;
+        const int column = sort.value(0).toInt(&columnOk);
+        const int order = sort.value(1).toInt(&orderOk);
+        TTreeModel *model = m_models[size_t(tree)];
+        if (sort.size() == 2 && columnOk && orderOk && column >= 0 && column < model->columnCount()
+            && (order == Qt::AscendingOrder || order == Qt::DescendingOrder))
+            model->SetSortState(column, Qt::SortOrder(order));
+    }
+    SortTrees();
+    for (int tree = 0; tree < cListTreeCount; ++tree) {
+        const QString key = LoadWindowValue(focusKey(tree)).toString();
+        if (key.isEmpty())
+            continue;
+        const TItemList &list = *m_lists[size_t(tree)];
+        for (int row = 0; row < list.Count(); ++row) {
+            if (itemKey(list.Item(row)) != key)
+                continue;
+            TListView *view = m_trees[size_t(tree)];
+            view->setCurrentIndex(view->model()->index(m_models[size_t(tree)]->RowOf(row), 0));
+            view->scrollTo(view->currentIndex(), QAbstractItemView::PositionAtCenter);
+            break;
+        }
+    }
+    bool tabOk = false;
+    const int tab = LoadWindowValue(QStringLiteral("Tab")).toInt(&tabOk);
+    if (tabOk && tab >= 0 && tab < Pages->count() && Pages->isTabVisible(tab))
+        SetActiveTab(tab);
 }
 
 void TfrmMain::FocusActiveList()
@@ -574,6 +662,10 @@ QString TfrmMain::restingText() const
 {
     // A list that could not be read says why, instead of an empty panel.
     const int tab = ActiveTab();
+    // How the last job on this tab ended is the newest news; otherwise a list
+    // that could not be read says why.
+    if (tab == m_jobEndingTab && !m_jobEnding.isEmpty())
+        return m_jobEnding;
     return tab >= 0 && tab < cListTreeCount ? m_lists[size_t(tab)]->ReadError() : QString();
 }
 
@@ -586,6 +678,14 @@ void TfrmMain::InitTrees()
     }
     Pages->setTabVisible(cTabWellcome, !anyList);
     Pages->setTabVisible(cTabMonitoring, anyList);
+    // The welcome screen says why it is still there when the databases
+    // folder chosen holds no databases.
+    if (auto *firstSteps = findChild<QLabel *>(QStringLiteral("lblFirstSteps"))) {
+        const QString note = NoDatabasesNote(DBsFolder);
+        firstSteps->setText(note.isEmpty() ? cFirstStepsText
+                                           : note + QStringLiteral(".\nIn Settings, choose the folder that holds the "
+                                                                   "media centre's database files and press FILL."));
+    }
     actYoutube->setVisible(ActiveTab() == ltArtists && Youtube);
     PagesChange();
     if (!Pages->isTabVisible(cTabWellcome))
@@ -599,7 +699,10 @@ bool TfrmMain::SetSettingColumnVisible(TListTree tree, int column, bool visible)
     TListView *view = Tree(tree);
     if (column < 0 || column >= view->model()->columnCount())
         return false;
+    const bool wasHidden = view->isColumnHidden(column);
     view->setColumnHidden(column, !visible);
+    if (visible && wasHidden)
+        view->FitColumns();
     return true;
 }
 
@@ -676,6 +779,10 @@ void TfrmMain::CommandFrame(const TFrameOptions &options, const std::function<TF
     if (m_inFrame)
         return; // the commands that start a frame are disabled while one runs
     m_inFrame = true;
+    m_stopRequested = false;
+    const int frameTab = ActiveTab();
+    const int logStart = m_log->Count();
+    m_jobEnding.clear();
     setWorkCommandsEnabled(false);
     setPopupCommandsEnabled(false);
     actStop->setVisible(true);
@@ -707,6 +814,8 @@ void TfrmMain::CommandFrame(const TFrameOptions &options, const std::function<TF
     case TFrameOptions::TRefresh::None:
         break;
     }
+    if (end == TFrameEnd::Restore)
+        showJobEnding(frameTab, options, logStart);
     // A frame run while monitoring holds the commands (a popup command's
     // frame) leaves them held.
     m_commandsHeld = m_commandsHeld || end == TFrameEnd::KeepDisabled;
@@ -719,6 +828,38 @@ void TfrmMain::CommandFrame(const TFrameOptions &options, const std::function<TF
     // Settings, Edit Music and the popup commands are off only while a job
     // runs; between monitoring's checks they work.
     setPopupCommandsEnabled(true);
+}
+
+void TfrmMain::showJobEnding(int tab, const TFrameOptions &options, int logStart)
+{
+    // How the job ended stays in the status bar of its tab: a user who comes
+    // back to the window learns it there, errors included, whose lines are
+    // on the "Monitoring" tab's log.
+    int errors = 0;
+    for (int row = logStart; row < m_log->Count(); ++row)
+        errors += m_log->Item(row).iD == llError ? 1 : 0;
+    // A list read afresh shows its counters anyway; only trouble is news then.
+    const bool reading = options.refresh == TFrameOptions::TRefresh::ResetAll;
+    if (reading && !m_stopRequested && errors == 0)
+        return;
+    QString ending = m_stopRequested ? QStringLiteral("Stopped") : QStringLiteral("Done");
+    if (tab >= 0 && tab < cMediaTreeCount && !reading) {
+        ending += QStringLiteral(": downloaded %1, missing %2").arg(CountDownloaded).arg(CountMissing);
+        if (CountCleared > 0)
+            ending += QStringLiteral(", cleared %1").arg(CountCleared);
+    } else if ((tab == ltClean || tab == ltDBs) && CountCleared > 0) {
+        ending += QStringLiteral(": cleared %1").arg(CountCleared);
+    }
+    if (CountCleared > 0 && tab != ltDBs)
+        ending += RecycleBin ? QStringLiteral(" (moved to the recycle bin)") : QStringLiteral(" (deleted for good)");
+    if (errors > 0)
+        ending += (errors == 1 ? QStringLiteral(" - 1 error") : QStringLiteral(" - %1 errors").arg(errors))
+                  + QStringLiteral(", listed in the log on the \"Monitoring\" tab");
+    ending += QLatin1Char('.');
+    m_jobEnding = ending;
+    m_jobEndingTab = tab;
+    if (ActiveTab() == tab)
+        m_statusBar->SetPanelText(TStatusBar::TextPanel, restingText());
 }
 
 void TfrmMain::ReleaseCommands()
@@ -754,14 +895,47 @@ void TfrmMain::actDBExecute()
     });
 }
 
+bool TfrmMain::ConfirmClear(const QStringList &unused)
+{
+    const QString where = RecycleBin ? QStringLiteral(" They go to the recycle bin.")
+                                     : QStringLiteral(" They are deleted for good (\"Delete to Recycle Bin\" is off).");
+    if (unused.isEmpty()) {
+        m_jobEnding = QStringLiteral("Clear: every picture in the folders belongs to an item; nothing to delete.");
+        m_jobEndingTab = ActiveTab();
+        m_statusBar->SetPanelText(TStatusBar::TextPanel, m_jobEnding);
+        return false;
+    }
+    QMessageBox question(QMessageBox::Question, QStringLiteral("Clear"),
+                         QStringLiteral("Clear will delete %1 pictures that no item uses.").arg(unused.size()) + where,
+                         QMessageBox::NoButton, this);
+    question.setObjectName(QStringLiteral("ClearQuestionBox"));
+    QStringList shown;
+    for (const QString &file : unused)
+        shown.append(QDir::toNativeSeparators(file));
+    question.setDetailedText(shown.join(QLatin1Char('\n')));
+    QPushButton *remove = question.addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
+    question.addButton(QMessageBox::Cancel);
+    question.setDefaultButton(QMessageBox::Cancel);
+    question.exec();
+    return question.clickedButton() == remove;
+}
+
 void TfrmMain::actClearExecute()
 {
     const int tab = ActiveTab();
     if (tab < 0 || tab >= cListTreeCount)
         return;
+    // The media tabs' clear targets, by tab.
+    static constexpr TClearCode codes[] = {ccSeries, ccMovies, ccMoviesCollections, ccMusicArtists, ccMusicAlbums};
+    if (tab < cMediaTreeCount) {
+        // What goes is shown before anything is deleted (automation asks nobody).
+        QStringList unused = UnusedPictures(codes[tab], List(TListTree(tab)));
+        if (tab == ltSeries && FakeCD && FakeCDSeries)
+            unused += UnusedPictures(ccSeriesSeasons, List(ltSeries));
+        if (!ConfirmClear(unused))
+            return;
+    }
     CommandFrame({TFrameOptions::TPump::Pump, TFrameOptions::TRefresh::None}, [this, tab] {
-        // The media tabs' clear targets, by tab.
-        static constexpr TClearCode codes[] = {ccSeries, ccMovies, ccMoviesCollections, ccMusicArtists, ccMusicAlbums};
         if (tab < cMediaTreeCount) {
             ClearUnusedPictures(codes[tab], List(TListTree(tab)), *m_statusBar);
             if (tab == ltSeries && FakeCD && FakeCDSeries && !StopRequested)
@@ -784,6 +958,7 @@ void TfrmMain::actStopExecute()
     if (ActiveTab() != cTabMonitoring)
         SetTaskbarState(tbpsError);
     RequestStop();
+    m_stopRequested = true;
     if (ActiveTab() == cTabMonitoring && MoniMode)
         m_monitor->StopMonitoring();
 }
@@ -796,12 +971,15 @@ void TfrmMain::actPreviewExecute()
     const TItemList &list = List(tree);
     const int row = list.FocusedRow();
     if (row >= 0) {
-        // Each picture opens once, and only one that exists: a desktop shows
-        // an error window for every missing file it is asked to open.  The
-        // shell's result is not examined: a file without a program simply
-        // does not open.
-        for (const QString &file : ExistingFilesOnce(PreviewFiles(tree, list.Item(row))))
-            Platform::OpenWithShell(file);
+        // One window of the program for all the item's pictures (a desktop
+        // viewer per picture made a dozen windows), each picture once and
+        // only one that exists.
+        if (!m_preview)
+            m_preview = new TPreviewWindow(this);
+        m_preview->ShowPictures(list.Item(row).Name, ExistingFilesOnce(PreviewFiles(tree, list.Item(row))));
+        m_preview->show();
+        m_preview->raise();
+        m_preview->activateWindow();
     }
     Tree(tree)->viewport()->update();
     ProcessMessages();
@@ -992,6 +1170,8 @@ void TfrmMain::closeEvent(QCloseEvent *event)
     m_closeRequested = true;
     RememberMainWindowPlacement(*this);
     PicturePane->RememberVisibility();
+    if (!AutoMode && !MoniMode)
+        rememberViewState();
     event->accept();
     QCoreApplication::quit();
 }
@@ -1000,11 +1180,18 @@ void TfrmMain::ReceiveMessage(const QString &received)
 {
     const QString text = received.left(100).trimmed();
     WriteLog(4, QStringLiteral("- Request from another copy: ") + text);
-    const QString title = QStringLiteral("Quor Tools v ") + VersionText();
-    if (text == cRunAutoRequest && MoniMode) {
+    const QString title = BalloonTitle();
+    // A scheduled "/auto" finds the window open as often as not; it runs the
+    // jobs here then, as in a monitoring copy.  (A copy in automation is
+    // running them already.)
+    if (text == cRunAutoRequest && !AutoMode) {
         AddLogLine(QStringLiteral("Automation flag recieved..."), llInfo);
         QTimer::singleShot(0, this, &TfrmMain::RunAutomationWhenIdle);
-        m_trayIcon->showMessage(title, QString(), QSystemTrayIcon::Information);
+        return;
+    }
+    if (text == cRunAutoRequest) {
+        m_trayIcon->showMessage(title, QStringLiteral("The automatic run is already in progress."),
+                                QSystemTrayIcon::Information);
         return;
     }
     m_trayIcon->showMessage(title, text, QSystemTrayIcon::Information);
@@ -1025,7 +1212,24 @@ void TfrmMain::RunAutomationWhenIdle()
         QTimer::singleShot(500, this, &TfrmMain::RunAutomationWhenIdle);
         return;
     }
-    m_monitor->RunAutomation();
+    m_trayIcon->showMessage(BalloonTitle(),
+                            QStringLiteral("Automatic run started: the configured jobs run now."),
+                            QSystemTrayIcon::Information);
+    if (MoniMode) {
+        m_monitor->RunAutomation(); // monitoring holds the commands and re-reads the lists itself
+        return;
+    }
+    // In the open window the run is a command like the others: the work
+    // commands off, Stop shown, on lists read afresh.
+    CommandFrame({TFrameOptions::TPump::Pump, TFrameOptions::TRefresh::ResetAll}, [this] {
+        AddLogLine(QStringLiteral("Get data from DBs for automation mode..."), llInfo);
+        ReadLists();
+        AddLogLine(QStringLiteral("Start automation..."), llInfo);
+        m_monitor->RunAutomation();
+        AddLogLine(m_stopRequested ? QStringLiteral("Automatic run stopped.") : QStringLiteral("Automatic run complete."),
+                   llInfo);
+        return TFrameEnd::Restore;
+    });
 }
 
 void TfrmMain::ShowMonitoring(bool on)
@@ -1045,8 +1249,10 @@ void TfrmMain::ShowMonitoring(bool on)
 
 bool TfrmMain::StopVisible() const
 {
-    // A window that is closing runs no further step either.
-    return actStop->isVisible() && !m_closeRequested;
+    // A window that is closing runs no further step either; nor does an
+    // automatic run in the open window once the user pressed Stop (while
+    // monitoring, Stop on a list tab ends only the job under way).
+    return actStop->isVisible() && !m_closeRequested && (MoniMode || !m_stopRequested);
 }
 
 void TfrmMain::ReadLists()

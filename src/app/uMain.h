@@ -31,6 +31,7 @@ class QTabWidget;
 class QToolBar;
 class TMonitorTimer;
 class TPicturePane;
+class TPreviewWindow;
 struct TTaskbarProgress;
 
 // The status bar: five text panels and the progress bar that mirrors the
@@ -152,6 +153,8 @@ public:
     TLogView *MainLog = nullptr;
     // The pictures of the active list's focused item, in a dock beside the lists.
     TPicturePane *PicturePane = nullptr;
+    // The Preview command's window, made at its first use.
+    TPreviewWindow *PreviewWindow() const { return m_preview; }
     // Drives monitoring every MonitorInt minutes; stopped while monitoring is off.
     TMonitorTimer *TimerMonitor = nullptr;
 
@@ -184,9 +187,13 @@ private:
     void downloadArt(TDownloadMethod method);
     // Panel 4 when no hint or job uses it: why the active list could not be read.
     QString restingText() const;
+    // Puts how the frame's job ended into the status bar of `tab`.
+    void showJobEnding(int tab, const TFrameOptions &options, int logStart);
 
     void actDBExecute();
     void actClearExecute();
+    // Asks before Clear deletes `unused`; false: nothing is to be deleted.
+    bool ConfirmClear(const QStringList &unused);
     void actStopExecute();
     void actPreviewExecute();
     void actMIDExecute();
@@ -204,6 +211,9 @@ private:
     void MusicArtistTreeColumnClick(const QModelIndex &index);
     void TrayIconDblClick();
     void RunAutomationWhenIdle();
+    // The tab, each list's sort and focused item as the user left them.
+    void rememberViewState() const;
+    void restoreViewState();
 
     // TMonitorHost
     TItemList &MediaList(TGetDB kind) override { return List(TListTree(kind)); }
@@ -223,6 +233,11 @@ private:
     QSystemTrayIcon *m_trayIcon = nullptr;
     bool m_inFrame = false;
     bool m_closeRequested = false;
+    TPreviewWindow *m_preview = nullptr;
+    bool m_stopRequested = false; // Stop pressed during the current command frame
+    // How the last command frame's job ended, shown on the tab it ran for.
+    QString m_jobEnding;
+    int m_jobEndingTab = -1;
     bool m_commandsHeld = false; // a frame ended with TFrameEnd::KeepDisabled
 };
 

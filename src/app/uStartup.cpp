@@ -19,15 +19,6 @@ QString firstArgument(const QStringList &arguments)
 }
 } // namespace
 
-QString VersionText()
-{
-    const QString architecture = QSysInfo::buildCpuArchitecture() == QStringLiteral("x86_64")
-                                     ? QStringLiteral("x64")
-                                     : QSysInfo::buildCpuArchitecture();
-    return FormatFileVersion(Platform::ExecutablePath(), QStringLiteral("#vma.#vmi build #vbd")) + QLatin1Char(' ')
-           + architecture;
-}
-
 QString BannerLine()
 {
     return cAppTitle + QStringLiteral(" :: ") + VersionText() + QStringLiteral(" [") + cBuildTag + QStringLiteral("] ")

@@ -2,6 +2,8 @@
 // The window-independent steps of the program's start: version text, command
 // line, run modes, conversion of old data files.
 
+#include "common/uVersion.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -9,8 +11,6 @@
 extern bool AutoMode; // "/auto": run the configured jobs once, then end
 extern bool MoniMode; // "/moni": watch the databases from the tray; also set while monitoring runs
 
-// "#vma.#vmi build #vbd x64" of the running program.
-QString VersionText();
 
 // The first log line: "Quor Tools :: <version> [M-O] <build date>".
 QString BannerLine();

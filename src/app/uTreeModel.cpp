@@ -208,7 +208,15 @@ QVariant TTreeModel::data(const QModelIndex &index, int role) const
     const int row = index.row();
     switch (role) {
     case Qt::DisplayRole:
+        // A series' disc picture is always a made one (fanart.tv has no
+        // series discs): its Fake column follows the disc's state.
+        if (m_tree == ltSeries && index.column() == 5) {
+            const QString disc = Field(row, &TDBData::HCD);
+            return disc == cStateOK ? cFakeMarker : disc == cStateMissing ? cStateMissing : QString();
+        }
         return TreeCellText([this, row](QString TDBData::*field) { return Field(row, field); }, index.column());
+    case Qt::ToolTipRole:
+        return toolTip(row, index.column());
     case Qt::FontRole:
         if (TreeTextBold(m_tree, Field(row, &TDBData::HFA), index.column())) {
             QFont bold;
@@ -221,6 +229,22 @@ QVariant TTreeModel::data(const QModelIndex &index, int role) const
     default:
         return QVariant();
     }
+}
+
+QString TTreeModel::toolTip(int row, int column) const
+{
+    if (m_tree == ltAlbums && TreeTextBold(m_tree, Field(row, &TDBData::HFA), column))
+        return QStringLiteral("Shown in bold: this album has %1 discs").arg(Field(row, &TDBData::HFA).toInt());
+    if (m_tree == ltArtists && column == 6) {
+        const QString flag = Field(row, &TDBData::HYT);
+        if (flag == cVideoDownload)
+            return QStringLiteral("D: music videos are downloaded for this artist (click to switch off)");
+        if (flag == cVideoSkip)
+            return QStringLiteral("-: no music videos are downloaded for this artist (click to switch on)");
+    }
+    if ((m_tree == ltSeries || m_tree == ltMovies || m_tree == ltAlbums) && column == 5)
+        return QStringLiteral("Yes: the disc picture was made from another picture (a fake); -: none was made");
+    return QString();
 }
 
 QVariant TTreeModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -304,11 +304,62 @@ struct TExchange {
     QString errorText;
     int status = 0;
     QString statusText;
+    QString failureText; // no response: why, in words
     QByteArray retryAfter;
     QByteArray location;
     QUrl url;
     TExchangeEnd end = TExchangeEnd::Complete;
 };
+
+namespace {
+// Why a request got no response, for a user who has to act on it: the
+// network's reason in words, with the host and port it concerns.
+QString FailureInWords(QNetworkReply::NetworkError error, TExchangeEnd end, const QUrl &url,
+                       const TWebClientOptions &options)
+{
+    const QString place = url.host() + QLatin1Char(':')
+                          + QString::number(url.port(url.scheme() == QLatin1String("https") ? 443 : 80));
+    switch (end) {
+    case TExchangeEnd::Stalled:
+        return QStringLiteral("time-out: no answer from %1 for %2 s").arg(place).arg(options.stallTimeoutMs / 1000.0);
+    case TExchangeEnd::Deadline:
+        return QStringLiteral("time-out: no complete answer from %1 within %2 s")
+            .arg(place)
+            .arg(options.deadlineMs / 1000.0);
+    case TExchangeEnd::TooLarge:
+        return QStringLiteral("the answer of %1 was larger than %2 bytes").arg(place).arg(options.maxBodyBytes);
+    case TExchangeEnd::Stopped:
+        return QStringLiteral("stopped");
+    case TExchangeEnd::Complete:
+        break;
+    }
+    switch (error) {
+    case QNetworkReply::NoError:
+        return QString();
+    case QNetworkReply::ConnectionRefusedError:
+        return QStringLiteral("connection refused by ") + place;
+    case QNetworkReply::HostNotFoundError:
+        return QStringLiteral("host not found: ") + url.host();
+    case QNetworkReply::TimeoutError:
+        return QStringLiteral("time-out connecting to ") + place;
+    case QNetworkReply::RemoteHostClosedError:
+        return QStringLiteral("connection closed by ") + place + QStringLiteral(" before it answered");
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("secure connection to ") + place + QStringLiteral(" failed");
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+        return QStringLiteral("the network is not available (") + place + QLatin1Char(')');
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::ProxyConnectionClosedError:
+        return QStringLiteral("the proxy ") + ProxyName + QLatin1Char(':') + QString::number(ProxyPort)
+               + QStringLiteral(" cannot be reached");
+    default:
+        return QStringLiteral("no answer from ") + place;
+    }
+}
+} // namespace
 
 TExchange TWebClient::Exchange(const QUrl &url, QByteArray &body, TBodyUse use)
 {
@@ -383,6 +434,9 @@ TExchange TWebClient::Exchange(const QUrl &url, QByteArray &body, TBodyUse use)
     exchange.retryAfter = reply->rawHeader("Retry-After");
     exchange.location = reply->rawHeader("Location");
     exchange.url = url;
+    // No response, or one cut short: its status would not say what went wrong.
+    if (exchange.status == 0 || exchange.end != TExchangeEnd::Complete)
+        exchange.failureText = FailureInWords(exchange.error, exchange.end, url, m_options);
     return exchange; // the reply is deleted here, after its loop has returned
 }
 
@@ -398,6 +452,7 @@ TExchange TWebClient::ExchangeWithRetries(const QUrl &url, QByteArray &body, TBo
         const TExchange exchange = Exchange(url, body, use);
         m_statusCode = exchange.status;
         m_statusText = exchange.statusText;
+        m_failureText = exchange.failureText;
         m_finalURL = url;
         // A request cut short is not tried again: its status may not be the
         // whole story, and a stopped job must not send anything more.
@@ -438,6 +493,7 @@ void TWebClient::Get(const QString &url, QByteArray &body, TBodyUse use)
 
     m_statusCode = 0;
     m_statusText.clear();
+    m_failureText.clear();
     m_finalURL = QUrl();
 
     QUrl address(url.trimmed(), QUrl::TolerantMode);
@@ -543,7 +599,7 @@ QString ServiceAddress(const QString &base, const QString &pathAndQuery)
 
 QString StatusTextForLog(const TWebClient &client)
 {
-    QString text = client.StatusText();
+    QString text = client.FailureText().isEmpty() ? client.StatusText() : client.FailureText();
     text.remove(QLatin1Char('\r'));
     text.remove(QLatin1Char('\n'));
     return text.trimmed();

@@ -180,6 +180,9 @@ public:
     // Of the last response: 0 and empty when the last request got none.
     int StatusCode() const { return m_statusCode; }
     QString StatusText() const { return m_statusText; }
+    // Why the last request got no response, in words with the host and port
+    // ("connection refused by 127.0.0.1:8080"); empty when it got one.
+    QString FailureText() const { return m_failureText; }
     // The address that produced the last response (after redirects).
     QUrl FinalURL() const { return m_finalURL; }
 
@@ -199,6 +202,7 @@ private:
     QByteArray m_body;
     int m_statusCode = 0;
     QString m_statusText;
+    QString m_failureText;
     QUrl m_finalURL;
 };
 
@@ -395,7 +399,8 @@ QString AcceptedMusicBrainzID(const QString &value, const QString &name);
 QString ServiceAddress(const QString &base, const QString &pathAndQuery);
 
 // The status text of the client's last response for error lines: line breaks
-// removed, trimmed.
+// removed, trimmed.  When the last request got no response at all, why not
+// (FailureText), so an error line never ends in an empty bracket.
 QString StatusTextForLog(const TWebClient &client);
 
 // ---------------------------------------------------------------------------

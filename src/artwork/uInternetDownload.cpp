@@ -629,8 +629,13 @@ bool DownloadArt(TGetDB mediaKind, TItemList &list, TStatusBar &statusBar, int m
             if (!single)
                 SetTaskbarProgress(quint64(row), quint64(count));
             ProcessMessages();
-            if (!ProcessRun)
+            if (!ProcessRun) {
+                // This item was never worked on: the focus goes back to the
+                // last one that was, where the user sees how far the job got.
+                if (row > start)
+                    list.SetFocusedRow(row - 1);
                 break;
+            }
             const TDBData item = list.Item(row);
             WriteLog(4, QStringLiteral("# ") + item.Name + QStringLiteral(" [") + item.ID + QLatin1Char(']')
                             + YearPart(item));

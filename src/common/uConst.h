@@ -1,7 +1,7 @@
 #pragma once
 // Shared constants, tables and the process-wide job state.
 
-#include "library/uDBData.h"
+#include "common/uDBData.h"
 
 #include <QString>
 

@@ -3,7 +3,6 @@
 #include "common/InsDate.h"
 #include "common/UpTime.h"
 #include "common/uLogging.h"
-#include "store/uSQLite3.h"
 
 std::vector<TReportLine> EnvironmentReportLines(const TEnvironment &environment, const QDateTime &now,
                                                 const QLocale &locale)
@@ -45,7 +44,7 @@ Platform::TOSDescription WindowsOSDescription(const TWinVer &ver)
     return os;
 }
 
-TEnvironment ReadEnvironment()
+TEnvironment ReadEnvironment(const QString &sqliteVersion)
 {
     TEnvironment environment;
     environment.os = Platform::OSDescription();
@@ -56,14 +55,14 @@ TEnvironment ReadEnvironment()
     environment.upTime = upTime.upTime;
     environment.bootTime = upTime.bootTime;
     environment.bootMode = GetBootMode();
-    environment.sqliteVersion = TSQLite3Database::LibraryVersion();
+    environment.sqliteVersion = sqliteVersion;
     return environment;
 }
 
-void WriteEnvironmentReport()
+void WriteEnvironmentReport(const QString &sqliteVersion)
 {
     const std::vector<TReportLine> lines =
-        EnvironmentReportLines(ReadEnvironment(), QDateTime::currentDateTime(), QLocale::system());
+        EnvironmentReportLines(ReadEnvironment(sqliteVersion), QDateTime::currentDateTime(), QLocale::system());
     for (const TReportLine &line : lines)
         WriteLog(line.type, line.text);
 }

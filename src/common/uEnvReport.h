@@ -36,8 +36,9 @@ std::vector<TReportLine> EnvironmentReportLines(const TEnvironment &environment,
 // Name + " " + AddInfo, and "%d.%d.%d %s" of the version numbers.
 Platform::TOSDescription WindowsOSDescription(const TWinVer &ver);
 
-// Everything the report shows, asked of the running system.
-TEnvironment ReadEnvironment();
+// Everything the report shows, asked of the running system; the SQLite
+// library's version is handed in by the program, which links it.
+TEnvironment ReadEnvironment(const QString &sqliteVersion);
 
 // Writes the report to the log.  Never fails: what cannot be read is left out.
-void WriteEnvironmentReport();
+void WriteEnvironmentReport(const QString &sqliteVersion);

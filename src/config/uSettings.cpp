@@ -1,10 +1,10 @@
 #include "config/uSettings.h"
 
-#include "app/uStartup.h"
 #include "common/uConst.h"
 #include "common/uLogging.h"
 #include "common/uSecure.h"
 #include "common/uTools.h"
+#include "common/uVersion.h"
 #include "config/uCredentials.h"
 #include "platform/uPlatform.h"
 
@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -178,10 +179,16 @@ void moveFormerStore()
                           + brokenCopy);
 }
 
+void loadSecret(const TSettingRow &row, QSettings *settings);
+void deriveSeasonFolders();
+
 // The hold on a store that could not be read cleanly (SettingsStoreUnreadable).
 struct TStoreHold {
     bool held = false;
     QString problem;
+    // What could still be read from a file with lines that are no settings,
+    // until the load has taken it; null when nothing could.
+    std::shared_ptr<QSettings> readablePart;
 };
 
 TStoreHold &storeHold()
@@ -205,18 +212,50 @@ bool holdUnreadableStore()
                   + QLatin1Char('.');
         break;
     case Platform::TSettingsCheck::TState::Unparsable: {
-        problem = QStringLiteral("The settings file ") + check.location + QStringLiteral(" cannot be read")
-                  + lineNote(check) + QStringLiteral(": not every line is a setting.");
+        // One bad line must not cost the user every other setting: the lines
+        // that are settings are used, the others are named and left out.
+        QStringList dropped;
+        std::shared_ptr<QSettings> part = Platform::ReadableSettingsPart(dropped);
         const QString copy = Platform::KeepBrokenSettingsCopy();
-        problem += copy.isEmpty() ? QStringLiteral(" No copy of it could be kept.")
-                                  : QStringLiteral(" A copy is kept as ") + copy + QLatin1Char('.');
+        const QString copyNote = copy.isEmpty() ? QStringLiteral(" No copy of it could be kept.")
+                                                : QStringLiteral(" A copy is kept as ") + copy + QLatin1Char('.');
+        if (part && !dropped.isEmpty()) {
+            problem = QStringLiteral("The settings file ") + check.location + QStringLiteral(" has ")
+                      + (dropped.size() == 1 ? QStringLiteral("a line that is no setting (")
+                                             : QStringLiteral("lines that are no settings ("))
+                      + dropped.join(QStringLiteral("; ")) + QStringLiteral("); ")
+                      + (dropped.size() == 1 ? QStringLiteral("it is") : QStringLiteral("they are"))
+                      + QStringLiteral(" left out and the other settings are used.") + copyNote
+                      + QStringLiteral(" Quor Tools changes nothing in that file until you confirm the settings "
+                                       "dialog, which saves the settings it shows.");
+            storeHold() = {true, problem, std::move(part)};
+            return true;
+        }
+        problem = QStringLiteral("The settings file ") + check.location + QStringLiteral(" cannot be read")
+                  + lineNote(check) + QStringLiteral(": not every line is a setting.") + copyNote;
         break;
     }
     }
     problem += QStringLiteral(" Quor Tools runs on its default settings and changes nothing in that file until "
                               "you confirm the settings dialog.");
-    storeHold() = {true, problem};
+    storeHold() = {true, problem, nullptr};
     return true;
+}
+
+// Reads every row from `settings` (a private copy when the store is held),
+// then the values derived from them.
+void readRows(QSettings *settings)
+{
+    for (const TSettingRow &row : SettingsTable()) {
+        if (row.kind == TSettingKind::Secret)
+            loadSecret(row, settings);
+        else if (settings)
+            if (const std::optional<QVariant> value = readStored(row, *settings))
+                row.SetValue(*value);
+    }
+    if (FanartLang < 1 || FanartLang > int(FanartLanguages.size()))
+        FanartLang = 1;
+    deriveSeasonFolders();
 }
 
 void renameOldValues(QSettings &settings)
@@ -392,25 +431,17 @@ void LoadSettings()
     if (holdUnreadableStore()) {
         keepForLog(3, QStringLiteral("Settings: ") + storeHold().problem);
         ResetSettingsToDefaults();
-        // The personal key is not in that file: the credential store may
-        // still know it, and a later save must not erase what it holds.
-        for (const TSettingRow &row : SettingsTable())
-            if (row.kind == TSettingKind::Secret)
-                loadSecret(row, nullptr);
+        // What could be read is used; without it, the personal key still
+        // comes from the credential store, and a later save must not erase
+        // what that holds.
+        const std::shared_ptr<QSettings> part = std::exchange(storeHold().readablePart, nullptr);
+        readRows(part.get());
         return;
     }
     const auto settings = Platform::OpenSettings();
     settings->setValue(kVersionValue, SettingsVersion());
     renameOldValues(*settings);
-    for (const TSettingRow &row : SettingsTable()) {
-        if (row.kind == TSettingKind::Secret)
-            loadSecret(row, settings.get());
-        else if (const std::optional<QVariant> value = readStored(row, *settings))
-            row.SetValue(*value);
-    }
-    if (FanartLang < 1 || FanartLang > int(FanartLanguages.size()))
-        FanartLang = 1;
-    deriveSeasonFolders();
+    readRows(settings.get());
     if (!Platform::CommitSettings(*settings))
         keepForLog(3, QStringLiteral("Settings: the settings store cannot be written: ") + settings->fileName());
 }
@@ -459,6 +490,23 @@ bool SavePicturePaneVisible(bool visible)
         return false;
     const auto settings = Platform::OpenSettings();
     settings->setValue(kPicturePaneVisible, visible);
+    return Platform::CommitSettings(*settings);
+}
+
+QVariant LoadWindowValue(const QString &name)
+{
+    if (storeHold().held)
+        return QVariant();
+    return Platform::OpenSettings()->value(QStringLiteral("Window/") + name);
+}
+
+bool SaveWindowValues(const QVariantMap &values)
+{
+    if (storeHold().held)
+        return false;
+    const auto settings = Platform::OpenSettings();
+    for (auto value = values.cbegin(); value != values.cend(); ++value)
+        settings->setValue(QStringLiteral("Window/") + value.key(), value.value());
     return Platform::CommitSettings(*settings);
 }
 

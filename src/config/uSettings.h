@@ -103,6 +103,12 @@ bool SaveWindowPlacement(const QByteArray &placement);
 std::optional<bool> LoadPicturePaneVisible();
 bool SavePicturePaneVisible(bool visible);
 
+// What the main window keeps of how the user left it (the tab, each list's
+// sort and focused item), by name below "Window/"; an invalid value when none
+// was saved.  Saving writes nothing while the store is held.
+QVariant LoadWindowValue(const QString &name);
+bool SaveWindowValues(const QVariantMap &values);
+
 // A folder below the program's own folder without that folder in front, so
 // that it stays relative (the folder as it is otherwise); the program's
 // folder itself gives "." and a delimiter (never an empty field).  Only the start is

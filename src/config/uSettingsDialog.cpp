@@ -643,12 +643,14 @@ void TfrmSettings::buildCleanPage()
 {
     QWidget *page = addPage("tsCleanThumbs", cCleanThumbsPage);
     auto *layout = new QVBoxLayout(page);
-    QGroupBox *clean = group(QStringLiteral("Clean"));
+    // The cleaning's own folders, named so they are not taken for the
+    // general page's "Databases" and "Thumbs" (FILL proposes those).
+    QGroupBox *clean = group(QStringLiteral("Folders of the cleaning"));
     TGrid c(this, clean);
-    c.Field(QStringLiteral("Databases:"), "edtDBFolder", TFieldButton::Folder, 100);
-    c.Field(QStringLiteral("Thumbs:"), "edtThumbFolder", TFieldButton::Folder, 101);
+    c.Field(QStringLiteral("Read the databases in:"), "edtDBFolder", TFieldButton::Folder, 100);
+    c.Field(QStringLiteral("Clean the thumbs in:"), "edtThumbFolder", TFieldButton::Folder, 101);
     layout->addWidget(clean);
-    QGroupBox *thumbs = group(QStringLiteral("Thumbs"));
+    QGroupBox *thumbs = group(QStringLiteral("What is deleted"));
     TGrid t(this, thumbs);
     t.Add(row({check("cbDeleteOld", QStringLiteral("Delete files older than")), numberField("edtFileAge", 4, QStringLiteral("Delete files older than ... days")),
                new QLabel(QStringLiteral("days."))}));
@@ -1169,6 +1171,18 @@ void TfrmSettings::Fill(TFillMode mode)
         if (!mvCentral.isEmpty())
             m_mvCentralDatabase = folder + mvCentral;
         UpdateAddMyVideo(false);
+        // A folder that holds none of them proposes nothing: say so, or FILL
+        // seems to do nothing at all.
+        if (const QString note = NoDatabasesNote(databases); !note.isEmpty()) {
+            auto *box = new QMessageBox(QMessageBox::Information, windowTitle(),
+                                        note + QStringLiteral(".\nChoose the folder that holds the media centre's "
+                                                              "database files (TVSeriesDatabase4.db3, "
+                                                              "MusicDatabaseV12.db3, ...) and press FILL again."),
+                                        QMessageBox::Ok, this);
+            box->setObjectName(QStringLiteral("NoDatabasesBox"));
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->open();
+        }
     }
     const QString thumbs = field("edtGlobalThumbsFolder")->text();
     if (thumbs.isEmpty())

@@ -71,6 +71,17 @@ QString DatabaseFileIn(const QString &folder, const QString &mask)
     return FindFileByMask(IncludeTrailingPathDelimiter(folder) + mask);
 }
 
+QString NoDatabasesNote(const QString &folder)
+{
+    if (folder.trimmed().isEmpty())
+        return QString();
+    for (const QString &mask : {cSeriesDatabaseMask, cMovingPicturesMask, cVideoDatabaseMask, cMusicDatabaseMask,
+                                cMvCentralMask})
+        if (!DatabaseFileIn(folder, mask).isEmpty())
+            return QString();
+    return QStringLiteral("No media-centre databases found in ") + folder;
+}
+
 std::vector<TFolderProposal> ThumbsFolderProposals(const QString &thumbsFolder)
 {
     std::vector<TFolderProposal> proposals;

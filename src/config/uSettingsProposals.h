@@ -32,6 +32,11 @@ inline const QString cSelectMyFilms = QStringLiteral("Select MyFilms XML databas
 // empty when there is none or the folder is empty.
 QString DatabaseFileIn(const QString &folder, const QString &mask);
 
+// "No media-centre databases found in <folder>" when `folder` is set but holds
+// none of the media centre's databases (TVSeries, movies, music, mvCentral);
+// empty when it holds one, or is not set.
+QString NoDatabasesNote(const QString &folder);
+
 // A folder setting and the folder the fill proposes for it.
 struct TFolderProposal {
     const char *setting;

@@ -167,6 +167,37 @@ QSet<QString> PicturesTheListsExpect(const std::function<const TItemList &(TGetD
     return kept;
 }
 
+QStringList UnusedPictures(int code, const TItemList &list)
+{
+    QStringList unused;
+    if (code < 0 || code >= int(std::size(cTargets)))
+        return unused;
+    const TClearTarget &target = cTargets[code];
+    if (!SwitchedOn(target.requiredSetting) || !list.ReadError().isEmpty())
+        return unused;
+    QSet<QString> expected;
+    for (int row = 0; row < list.Count(); ++row) {
+        const TDBData item = list.Item(row);
+        for (const TClearFolder &folder : target.folders)
+            for (const QString &name : ItemPictureNames(KindOf(folder), item))
+                expected.insert(name.toLower());
+    }
+    if (expected.isEmpty())
+        return unused;
+    if (target.alwaysKept)
+        expected.insert(QLatin1String(target.alwaysKept));
+    for (const TClearFolder &entry : target.folders) {
+        const QString folder = PictureFolderNow(KindOf(entry));
+        if (folder.isEmpty() || SharedWithOtherKind(target, folder))
+            continue;
+        const QString prefix = IncludeTrailingPathDelimiter(folder);
+        for (const QString &name : FindFilesByMask(prefix + QLatin1String(entry.mask)))
+            if (!expected.contains(name.toLower()))
+                unused.append(QFileInfo(prefix + name).absoluteFilePath());
+    }
+    return unused;
+}
+
 void ListFiles(const QString &folder, QStringList &list, const QString &mask)
 {
     const QStringList names = FindFilesByMask(IncludeTrailingPathDelimiter(folder) + mask);

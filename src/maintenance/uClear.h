@@ -83,6 +83,12 @@ QString KeptPictureKey(const QString &path);
 // result of the last folder.
 bool ClearUnusedPictures(int code, TItemList &list, TStatusBar &statusBar);
 
+// The files ClearUnusedPictures(code, list) would delete now, with their
+// folders, in its order; none where it would delete none (the target's switch
+// off, the list's reading failed, no item names anything).  Deletes nothing
+// and writes no log: the window shows them before it asks.
+QStringList UnusedPictures(int code, const TItemList &list);
+
 // Appends the names (as listed, without folder) of the files of `folder`
 // matching `mask` (letter case ignored), hidden and system files included;
 // stops early when ProcessRun is cleared.

@@ -25,6 +25,7 @@
 #include <QFileInfo>
 
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -208,6 +209,62 @@ const TAutoStep cAutoSteps[] = {
     {&FolderAuto, nullptr, "- Pretty folders ...", TAutoWork::Folders},
     {&FolderNFO, nullptr, "- NFO folders ...", TAutoWork::NFO},
 };
+
+// Why a step that is switched on can do nothing with the settings as they
+// are; empty when it can run.  Such a step is skipped with one line saying
+// why, instead of in silence.
+QString WhyStepCannotRun(const TAutoStep &step)
+{
+    const auto databaseOf = [](TGetDB kind) -> std::pair<const bool *, const QString *> {
+        switch (kind) {
+        case gdbSeries:
+        case gdbSeasons:
+            return {&Series, &SeriesDB};
+        case gdbMovies:
+            return {&Movies, &MoviesDB};
+        case gdbMoviesCollections:
+            return {&MoviesCollections, &MoviesDB};
+        case gdbMusic:
+        case gdbMusicAlbums:
+            return {&Music, &MusicDB};
+        }
+        return {nullptr, nullptr};
+    };
+    switch (step.work) {
+    case TAutoWork::Download:
+        if (!step.process || (*step.process != 1 && *step.process != 2))
+            return QString(); // "None" chosen: nothing to do, nothing to say
+        [[fallthrough]];
+    case TAutoWork::Clear: {
+        const auto [on, database] = databaseOf(step.kind);
+        if (on && !*on)
+            return QStringLiteral("its \"Download\" switch in the settings is off");
+        if (database && database->isEmpty())
+            return QStringLiteral("no database is set for it");
+        return QString();
+    }
+    case TAutoWork::Videos:
+        if (!Youtube)
+            return QStringLiteral("\"Download Youtube video\" is off in the settings");
+        if (YoutubeProgram.isEmpty())
+            return QStringLiteral("no downloader program is set");
+        return QString();
+    case TAutoWork::Extra:
+        return ExtraData ? QString() : QStringLiteral("\"Find extra data in DBs\" is off in the settings");
+    case TAutoWork::Thumbs:
+        if (!CleanSupport)
+            return QStringLiteral("\"Clean thumbs folders\" (the Clean Thumbs page) is off in the settings");
+        if (DBFolder.isEmpty())
+            return QStringLiteral("no databases folder for cleaning is set on the Clean Thumbs page");
+        if (ThFolder.isEmpty())
+            return QStringLiteral("no thumbs folder for cleaning is set on the Clean Thumbs page");
+        return QString();
+    case TAutoWork::Folders:
+    case TAutoWork::NFO:
+        break;
+    }
+    return QString();
+}
 
 // ProcessBusy and ProcessRun for the length of a check.  The jobs a check
 // runs clear both when they end; they are set again after each, so a tick
@@ -589,6 +646,12 @@ bool TMonitor::RunAutomation()
         if (!m_host.StopVisible())
             break;
         const QString text = QString::fromLatin1(step.text);
+        if (const QString why = WhyStepCannotRun(step); !why.isEmpty()) {
+            QString name = text.mid(2);
+            name.remove(QStringLiteral(" ..."));
+            WriteLog(2, QStringLiteral("Automation: ") + name + QStringLiteral(" skipped: ") + why + QLatin1Char('.'));
+            continue;
+        }
         if (MoniMode)
             AddLogLine(text, llDebug);
         SetTrayHint(TrayText(text.mid(2)));

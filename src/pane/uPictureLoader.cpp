@@ -12,6 +12,7 @@
 #include <QMutexLocker>
 
 #include <algorithm>
+#include <mutex>
 
 namespace {
 
@@ -57,6 +58,31 @@ private:
     bool m_wasCancelled = false;
 };
 
+// Set while this thread decodes: the decoders' complaints about a damaged or
+// half-written file (libjpeg's "Corrupt JPEG data", ...) are the pane's to
+// judge, and it shows such a file as unreadable; they never reach the terminal.
+thread_local bool tDecoding = false;
+QtMessageHandler previousHandler = nullptr;
+
+void quietWhileDecoding(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (tDecoding && type != QtFatalMsg)
+        return;
+    previousHandler(type, context, message);
+}
+
+struct TDecoding {
+    TDecoding()
+    {
+        static std::once_flag installed;
+        std::call_once(installed, [] { previousHandler = qInstallMessageHandler(quietWhileDecoding); });
+        tDecoding = true;
+    }
+    ~TDecoding() { tDecoding = false; }
+    TDecoding(const TDecoding &) = delete;
+    TDecoding &operator=(const TDecoding &) = delete;
+};
+
 } // namespace
 
 TDecodedPicture DecodePicture(const QString &path, const QSize &box, const std::function<bool()> &cancelled)
@@ -70,24 +96,23 @@ TDecodedPicture DecodePicture(const QString &path, const QSize &box, const std::
     picture.state = TPictureState::Unreadable;
     if (info.size() <= 9) // what the picture check calls too small to be a picture
         return picture;
-    const QByteArray suffix = info.suffix().toLower().toLatin1();
+    // The content decides the decoder, not the name: banners are often JPEG
+    // bytes under a ".png" name, and a PNG decoder given them complains on
+    // the terminal.
     QSize fullSize;
     QImage image;
-    for (const bool byContent : {false, true}) {
-        if (byContent && suffix != "png")
-            break;
+    {
+        const TDecoding decoding;
         TCancellableFile file(path, cancelled);
         if (!file.open(QIODevice::ReadOnly))
             return picture;
-        QImageReader reader(&file, byContent ? QByteArray() : suffix);
-        reader.setDecideFormatFromContent(byContent);
+        QImageReader reader(&file);
+        reader.setDecideFormatFromContent(true);
         image = readScaled(reader, box, fullSize);
         if (file.WasCancelled()) {
             picture.state = TPictureState::Loading;
             return picture;
         }
-        if (!image.isNull())
-            break;
     }
     if (image.isNull())
         return picture;

@@ -276,7 +276,24 @@ void TPicturePane::SetActiveTab(int tab)
     if (tab == m_activeTab)
         return;
     m_activeTab = tab;
+    followTab();
     scheduleRefresh();
+}
+
+void TPicturePane::followTab()
+{
+    // A tab without pictures gives the pane's room to its list; the pane
+    // comes back with the next tab that has pictures.
+    if (m_activeTab < 0)
+        return; // no tab shown yet
+    const bool pictureTab = m_activeTab < cMediaTreeCount;
+    if (!pictureTab && !isHidden()) {
+        m_hiddenForTab = true;
+        hide();
+    } else if (pictureTab && m_hiddenForTab) {
+        m_hiddenForTab = false;
+        show();
+    }
 }
 
 void TPicturePane::RestoreVisibility()
@@ -284,6 +301,7 @@ void TPicturePane::RestoreVisibility()
     if (const std::optional<bool> visible = LoadPicturePaneVisible()) {
         setVisible(*visible);
         m_visibilityDecided = true;
+        followTab();
         return;
     }
     if (QWidget *window = parentWidget())
@@ -293,7 +311,7 @@ void TPicturePane::RestoreVisibility()
 void TPicturePane::RememberVisibility() const
 {
     if (m_visibilityDecided)
-        SavePicturePaneVisible(!isHidden());
+        SavePicturePaneVisible(m_hiddenForTab || !isHidden());
 }
 
 bool TPicturePane::eventFilter(QObject *watched, QEvent *event)
@@ -304,6 +322,7 @@ bool TPicturePane::eventFilter(QObject *watched, QEvent *event)
         watched->removeEventFilter(this);
         m_visibilityDecided = true;
         setVisible(parentWidget()->width() >= cWideWindow);
+        followTab();
     }
     return QDockWidget::eventFilter(watched, event);
 }

@@ -92,6 +92,8 @@ public:
     // shown when the window is wide at its first showing.  Call before the
     // window is shown.
     void RestoreVisibility();
+    // Hides the pane on a tab without pictures, shows it again after.
+    void followTab();
     // Keeps the pane's visibility for the next start (nothing before it was
     // decided: a window never shown keeps what was remembered).
     void RememberVisibility() const;
@@ -143,5 +145,6 @@ private:
     QSize m_box;
     std::pair<int, int> m_shownItem{-1, -1}; // tab and list row the tiles belong to
     bool m_visibilityDecided = false;
+    bool m_hiddenForTab = false; // hidden by a tab without pictures, not by the user
     bool m_shownSignalled = false;
 };

@@ -86,6 +86,14 @@ TSettingsCheck CheckSettingsStore(const QString &application = QString::fromLati
 // Windows, where the registry cannot hold such a store).
 QString KeepBrokenSettingsCopy(const QString &application = QString::fromLatin1(kApplication));
 
+// What can still be read from a settings file that is not all settings: the
+// file's text without the lines that are neither a setting nor a group, parsed
+// on a private copy (the file itself stays as it is).  `dropped` gets one
+// entry per line left out ("line 89: junk").  Null when even the rest cannot
+// be parsed, and always on Windows, where the registry cannot hold such a store.
+std::unique_ptr<QSettings> ReadableSettingsPart(QStringList &dropped,
+                                                const QString &application = QString::fromLatin1(kApplication));
+
 // Whether a store of that application exists / its removal (used for migrating
 // the former product name).
 bool SettingsStoreExists(const QString &application);

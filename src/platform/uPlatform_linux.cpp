@@ -120,20 +120,25 @@ std::unique_ptr<QSettings> parsedCopy(const QByteArray &data)
     return settings;
 }
 
-// The first line of an INI text that is neither blank, a comment (";"), a
-// group ("[name]") nor a setting ("key=value"), counted from 1; 0 when there
-// is none (the parser found a fault this look does not see).
+// Whether a line of an INI text is blank, a comment (";"), a group ("[name]")
+// or a setting ("key=value").
+bool isIniLine(const QByteArray &raw)
+{
+    const QByteArray line = raw.trimmed();
+    if (line.isEmpty() || line.startsWith(';'))
+        return true;
+    return line.startsWith('[') ? line.contains(']') : line.contains('=');
+}
+
+// The first line of an INI text that is no INI line, counted from 1; 0 when
+// there is none (the parser found a fault this look does not see).
 int firstUnparsableLine(const QByteArray &data)
 {
     int number = 0;
     for (const QByteArray &raw : data.split('\n')) {
         ++number;
-        const QByteArray line = raw.trimmed();
-        if (line.isEmpty() || line.startsWith(';'))
-            continue;
-        if (line.startsWith('[') ? line.contains(']') : line.contains('='))
-            continue;
-        return number;
+        if (!isIniLine(raw))
+            return number;
     }
     return 0;
 }
@@ -300,6 +305,34 @@ QString KeepBrokenSettingsCopy(const QString &application)
     const QString copy =
         path + QStringLiteral(".broken-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
     return writeOwnerOnly(copy, file.data) ? copy : QString();
+}
+
+std::unique_ptr<QSettings> ReadableSettingsPart(QStringList &dropped, const QString &application)
+{
+    dropped.clear();
+    const TFileRead file = readWhole(settingsFile(application));
+    if (!file.error.isEmpty())
+        return nullptr;
+    QByteArray kept;
+    int number = 0;
+    for (const QByteArray &raw : file.data.split('\n')) {
+        ++number;
+        if (isIniLine(raw)) {
+            kept += raw + '\n';
+            continue;
+        }
+        // Shown as text the user can recognise; bytes that are no UTF-8 come out as replacement marks.
+        QString shown = QString::fromUtf8(raw.trimmed()).left(60);
+        for (QChar &c : shown)
+            if (!c.isPrint())
+                c = QChar::ReplacementCharacter;
+        dropped.append(QStringLiteral("line ") + QString::number(number) + QStringLiteral(": \"") + shown
+                       + QLatin1Char('"'));
+    }
+    std::unique_ptr<QSettings> parsed = parsedCopy(kept);
+    if (!parsed || parsed->status() != QSettings::NoError)
+        return nullptr;
+    return parsed;
 }
 
 bool SettingsStoreExists(const QString &application)

@@ -61,6 +61,11 @@ QString KeepBrokenSettingsCopy(const QString &)
     return QString();
 }
 
+std::unique_ptr<QSettings> ReadableSettingsPart(QStringList &, const QString &)
+{
+    return nullptr;
+}
+
 bool SettingsStoreExists(const QString &application)
 {
     QSettings vendor(QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\") + QLatin1String(kOrganisation),

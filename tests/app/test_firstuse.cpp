@@ -4,6 +4,7 @@
 // creation, a desktop without a tray, a settings file it could not read).
 #include "app/uApplication.h"
 #include "app/uMain.h"
+#include "pane/uPicturePane.h"
 #include "app/uStartup.h"
 #include "common/uLogging.h"
 #include "config/uSettings.h"
@@ -106,6 +107,66 @@ TEST_F(FirstUseTest, TheWindowFitsTheScreenAndOpensWhereItWasLeft)
     EXPECT_TRUE(area.contains(window.frameGeometry()));
 }
 
+TEST_F(FirstUseTest, TheNameColumnGetsTheRoomBesideThePicturePane)
+{
+    ASSERT_TRUE(StartQuorDB());
+    Series = true;
+    // every picture column of the series tab shown
+    for (QString *folder : {&SeriesFolder, &SeriesLFolder, &SeriesCFolder, &SeriesBFolder, &SeriesCharFolder})
+        *folder = Path(QStringLiteral("thumbs/"));
+    SeriesDB = Path(QStringLiteral("mc/TVSeriesDatabase4.db3"));
+    {
+        QuorFixture::TTVSeriesDB tv(SeriesDB);
+        tv.AddSeries(71663, QStringLiteral("The Simpsons"), QStringLiteral("1989-12-17"));
+        tv.AddSeries(263365, QStringLiteral("Marvel's Agents of S.H.I.E.L.D."), QStringLiteral("2013-09-24"));
+        tv.Close();
+    }
+    TfrmMain window; // its own size, with the picture pane
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.PicturePane->show();
+    TListView *tree = window.Tree(ltSeries);
+    QTest::qWait(50); // the columns fit once the list is in
+    const QFontMetrics metrics = tree->fontMetrics();
+    EXPECT_GE(tree->header()->sectionSize(1), metrics.horizontalAdvance(QStringLiteral("The Simpsons")) + 8)
+        << "Name cut at " << tree->header()->sectionSize(1) << " of " << tree->viewport()->width();
+    // the ID whole, and no wider than it needs
+    EXPECT_GE(tree->header()->sectionSize(0), metrics.horizontalAdvance(QStringLiteral("263365")));
+    EXPECT_LT(tree->header()->sectionSize(0), tree->header()->sectionSize(1));
+}
+
+TEST_F(FirstUseTest, ARestartComesBackToTheTabSortAndItemTheUserLeft)
+{
+    ASSERT_TRUE(StartQuorDB());
+    Series = Movies = true;
+    SeriesDB = Path(QStringLiteral("mc/TVSeriesDatabase4.db3"));
+    {
+        QuorFixture::TTVSeriesDB tv(SeriesDB);
+        tv.AddSeries(97, QStringLiteral("The Simpsons"), QStringLiteral("1989-12-17"));
+        tv.AddSeries(812, QStringLiteral("Twin Peaks"), QStringLiteral("1990-04-08"));
+        tv.AddSeries(5, QStringLiteral("Babylon 5"), QStringLiteral("1993-02-22"));
+        tv.Close();
+    }
+    {
+        const auto window = Create();
+        TListView *tree = window->Tree(ltSeries);
+        tree->TreeHeaderClick(1); // by name, A to Z
+        tree->TreeHeaderClick(1); // Z to A
+        ASSERT_TRUE(tree->model()->index(2, 1).data().toString().startsWith(QStringLiteral("Babylon 5")));
+        tree->setCurrentIndex(tree->model()->index(2, 0));
+        window->SetActiveTab(ltMovies);
+        window->close();
+    }
+    const auto window = Create();
+    EXPECT_EQ(window->ActiveTab(), ltMovies);
+    TListView *tree = window->Tree(ltSeries);
+    EXPECT_EQ(tree->header()->sortIndicatorSection(), 1);
+    EXPECT_TRUE(tree->model()->index(0, 1).data().toString().startsWith(QStringLiteral("Twin Peaks")));
+    const TItemList &list = window->List(ltSeries);
+    ASSERT_GE(list.FocusedRow(), 0);
+    EXPECT_EQ(list.Item(list.FocusedRow()).Name, QStringLiteral("Babylon 5"));
+}
+
 TEST_F(FirstUseTest, AtStartTheListHasItsFirstRowAndTheKeyboard)
 {
     ASSERT_TRUE(StartQuorDB());
@@ -182,7 +243,9 @@ TEST_F(FirstUseTest, AStartByHandBringsTheWindowBackAndSoDoesTheTray)
     const auto inFront = [&window] { return window->isVisible() && !window->isMinimized(); };
 
     window->hide(); // living in the tray
-    window->ReceiveMessage(QStringLiteral("RUN::AUTO")); // interactive: a balloon only
+    window->ReceiveMessage(QStringLiteral("RUN::AUTO")); // a scheduled run: the jobs run, the window stays away
+    EXPECT_TRUE(QTest::qWaitFor(
+        [this] { return !FileLines().filter(QStringLiteral("Automatic run complete.")).isEmpty(); }, 3000));
     EXPECT_FALSE(window->isVisible());
     window->ReceiveMessage(QStringLiteral("Is already running ..."));
     EXPECT_TRUE(inFront());
@@ -312,6 +375,22 @@ TEST_F(FirstUseTest, TheStatusPanelsAndTheWelcomeTabExplainThemselves)
         EXPECT_TRUE(firstSteps->text().contains(QLatin1String(word))) << word;
 }
 
+TEST_F(FirstUseTest, TheWelcomeScreenSaysWhenTheDatabasesFolderHoldsNoDatabases)
+{
+    DBsFolder = Path(QStringLiteral("not the databases"));
+    QDir().mkpath(DBsFolder);
+    const auto window = Create(); // nothing switched on: the welcome tab
+    const auto *firstSteps = window->Pages->widget(cTabWellcome)->findChild<QLabel *>(QStringLiteral("lblFirstSteps"));
+    ASSERT_NE(firstSteps, nullptr);
+    EXPECT_TRUE(firstSteps->text().startsWith(QStringLiteral("No media-centre databases found in ") + DBsFolder))
+        << qPrintable(firstSteps->text());
+
+    // the folder gets a database: the first steps again
+    WriteFile(DBsFolder + QStringLiteral("/TVSeriesDatabase4.db3"), "");
+    window->InitTrees();
+    EXPECT_TRUE(firstSteps->text().startsWith(QStringLiteral("To begin, open Settings"))) << qPrintable(firstSteps->text());
+}
+
 TEST_F(FirstUseTest, BetweenMonitoringsChecksTheListCommandsWork)
 {
     Music = MoviesCollections = true;
@@ -388,7 +467,9 @@ TEST_F(FirstUseTest, ASettingsFileThatCannotBeReadIsToldOnScreen)
         window.close();
     });
     EXPECT_TRUE(told.contains(store)) << qPrintable(told);
-    EXPECT_TRUE(told.contains(QStringLiteral("(line 3)"))) << qPrintable(told);
+    EXPECT_TRUE(told.contains(QStringLiteral("line 3: \"junk line\""))) << qPrintable(told);
+    // the line before the junk still counts
+    EXPECT_TRUE(Series);
     // the hold on the store outlives the test otherwise: later tests could not save
     QFile::remove(store);
     LoadSettings();

@@ -163,6 +163,27 @@ TEST_F(StartupTest, SecondCopyHandsItsRequestToTheFirstAndExits)
     EXPECT_TRUE(LogHas(m_program, QStringLiteral("Log ended...")));
 }
 
+TEST_F(StartupTest, AnUnknownSwitchIsToldWithTheUsageAndOtherwiseIgnored)
+{
+    QProcess *first = Start(m_program, {});
+    ASSERT_TRUE(WaitForLogLine(m_program, QStringLiteral("Log started...")));
+
+    const TResult bogus = Run(m_program, {QStringLiteral("/bogus"), QStringLiteral("/auto")});
+    EXPECT_EQ(bogus.exitCode, 0);
+    const QStringList told = bogus.errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(told.size(), 1) << qPrintable(bogus.errors);
+    EXPECT_TRUE(told.first().contains(QStringLiteral("unknown switch \"/bogus\""))) << qPrintable(bogus.errors);
+    EXPECT_TRUE(told.first().contains(QStringLiteral("usage: QuorTools [/auto | /moni"))) << qPrintable(bogus.errors);
+    // the second argument is never looked at: a plain start's request
+    EXPECT_TRUE(WaitForLogLine(m_program, QStringLiteral("- Request from another copy: Is already running ...")));
+
+    for (const char *known : {"/AUTO", "/moni"}) {
+        const TResult result = Run(m_program, {QString::fromLatin1(known)});
+        EXPECT_FALSE(result.errors.contains(QStringLiteral("unknown switch"))) << known;
+    }
+    Terminate(first);
+}
+
 TEST_F(StartupTest, ACopyInAnotherFolderIsAnotherInstance)
 {
     QProcess *first = Start(m_program, {});

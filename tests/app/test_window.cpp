@@ -1,8 +1,10 @@
 // The main window on real widgets (offscreen): tabs, columns, commands,
 // status bar, sorting, searching, painting and the command frame.
 #include "app/W7TaskBar.h"
+#include "app/uAbout.h"
 #include "app/uApplication.h"
 #include "app/uMain.h"
+#include "app/uPreviewWindow.h"
 #include "app/uStartup.h"
 #include "common/uConst.h"
 #include "common/uLogging.h"
@@ -12,6 +14,7 @@
 #include "monitor/uMonitorTimer.h"
 #include "fixturelib/uFixtureLibrary.h"
 #include "servicedouble/uServiceDouble.h"
+#include "pane/uPicturePane.h"
 #include "platform/uPlatform.h"
 #include "store/uMusic.h"
 #include "store/uQuorDB.h"
@@ -19,9 +22,14 @@
 #include "support/uTestEnv.h"
 #include "uAppTest.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFile>
+#include <QImage>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
 #include <QInputDialog>
 #include <QMenu>
 #include <QMessageBox>
@@ -102,6 +110,23 @@ protected:
         TListView *view = window.Tree(tree);
         view->setCurrentIndex(view->model()->index(view->model()->rowCount() - 1, 0));
         return view;
+    }
+
+    // Answers Clear's question with the button captioned `button` as soon
+    // as it shows; `asked` and `listed` get its text and its list of files.
+    static void AnswerClear(const QString &button, QString *asked, QString *listed = nullptr)
+    {
+        QTimer::singleShot(0, [=] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || box->objectName() != QStringLiteral("ClearQuestionBox"))
+                return;
+            *asked = box->text();
+            if (listed)
+                *listed = box->detailedText();
+            for (QAbstractButton *candidate : box->buttons())
+                if (candidate->text() == button)
+                    candidate->click();
+        });
     }
 
     static void ClickHeader(TListView *tree, int column, Qt::MouseButton button = Qt::LeftButton)
@@ -380,10 +405,115 @@ TEST_F(WindowTest, HeaderClicksFlipTheDirectionAndKeepTheFocusedItem)
     EXPECT_EQ(list.Item(tree->FocusedRow()).ID, QStringLiteral("812"));
     EXPECT_EQ(list.FocusedRow(), 1);
 
-    // Another column takes the flipped direction: descending became ascending.
+    // Another column starts from A to Z, smallest number first, whatever
+    // the direction before: the same on every tab.
     ClickHeader(tree, 1);
     EXPECT_EQ(tree->header()->sortIndicatorSection(), 1);
     EXPECT_EQ(Shown(*window, ltSeries, 1), texts({"5", "812", "97"}));
+    ClickHeader(tree, 1);
+    EXPECT_EQ(Shown(*window, ltSeries, 1), texts({"97", "812", "5"}));
+    ClickHeader(tree, 0);
+    EXPECT_EQ(Shown(*window, ltSeries, 0), texts({"5", "97", "812"}));
+
+    // A text column on another tab: A to Z first as well.
+    Movies = true;
+    window->InitTrees();
+    for (const char *id : {"tt0133093", "tt0111161"})
+        window->List(ltMovies).Append(record(id, id));
+    ClickHeader(window->Tree(ltMovies), 1);
+    EXPECT_EQ(Shown(*window, ltMovies, 1), texts({"tt0111161", "tt0133093"}));
+}
+
+TEST_F(WindowTest, MarksAreExplainedAndEmptyTabsSayWhatFillsThem)
+{
+    SwitchEverythingOn();
+    Youtube = true;
+    const auto window = Create();
+    const auto cell = [&window](TListTree tree, int row, int column, int role = Qt::DisplayRole) {
+        return window->Tree(tree)->model()->index(row, column).data(role).toString();
+    };
+
+    // A series' disc is always a made one: the Fake column follows it.
+    TDBData made = record("71663", "The Simpsons");
+    made.HCD = cStateOK;
+    TDBData none = record("80001", "Bones");
+    none.HCD = cStateMissing;
+    window->List(ltSeries).Append(made);
+    window->List(ltSeries).Append(none);
+    EXPECT_EQ(cell(ltSeries, 0, 5), QStringLiteral("Yes"));
+    EXPECT_EQ(cell(ltSeries, 1, 5), QStringLiteral("-"));
+
+    TDBData album = record("", "Pink Floyd - The Wall");
+    album.HFA = QStringLiteral("2");
+    window->List(ltAlbums).Append(album);
+    EXPECT_TRUE(cell(ltAlbums, 0, 1, Qt::ToolTipRole).contains(QStringLiteral("2 discs"))) << qPrintable(cell(ltAlbums, 0, 1, Qt::ToolTipRole));
+    TDBData artist = record("", "Muse");
+    artist.HYT = cVideoDownload;
+    window->List(ltArtists).Append(artist);
+    EXPECT_TRUE(cell(ltArtists, 0, 6, Qt::ToolTipRole).startsWith(QStringLiteral("D: music videos are downloaded")));
+
+    for (TListTree tree : {ltClean, ltDBs}) {
+        window->List(tree).Clear();
+        EXPECT_TRUE(window->Tree(tree)->EmptyHint().startsWith(QStringLiteral("Press DB"))) << tree;
+    }
+    EXPECT_TRUE(window->MainLog->EmptyHint().startsWith(QStringLiteral("Press Start")));
+
+    // The picture pane leaves the tabs without pictures to their lists.
+    window->SetActiveTab(ltSeries);
+    window->PicturePane->show();
+    window->SetActiveTab(ltClean);
+    EXPECT_TRUE(window->PicturePane->isHidden());
+    window->SetActiveTab(cTabMonitoring);
+    EXPECT_TRUE(window->PicturePane->isHidden());
+    window->SetActiveTab(ltMovies);
+    EXPECT_FALSE(window->PicturePane->isHidden());
+    // one the user closed stays closed
+    window->PicturePane->hide();
+    window->SetActiveTab(ltDBs);
+    window->SetActiveTab(ltSeries);
+    EXPECT_TRUE(window->PicturePane->isHidden());
+}
+
+TEST_F(WindowTest, PreviewShowsTheItemsPicturesInOneWindowAndSaysWhatCannotBeOpened)
+{
+    Series = true;
+    SeriesFolder = IncludeTrailingPathDelimiter(Path(QStringLiteral("clearart")));
+    SeriesBFolder = IncludeTrailingPathDelimiter(Path(QStringLiteral("banner")));
+    QDir().mkpath(SeriesFolder);
+    QDir().mkpath(SeriesBFolder);
+    QImage art(500, 281, QImage::Format_ARGB32);
+    art.fill(Qt::darkGreen);
+    ASSERT_TRUE(art.save(SeriesFolder + QStringLiteral("81189.png"), "PNG"));
+    WriteFile(SeriesBFolder + QStringLiteral("81189.png"), "not a picture, though named as one");
+    const auto window = Create();
+    TDBData item = record("81189", "Breaking Bad", "OK");
+    item.HBP = cStateOK;
+    FocusOn(*window, ltSeries, item);
+
+    const int windowsBefore = int(QApplication::topLevelWidgets().size());
+    window->actPreview->trigger();
+    TPreviewWindow *preview = window->PreviewWindow();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_EQ(int(QApplication::topLevelWidgets().size()), windowsBefore + 1); // one window for every picture
+    ASSERT_EQ(preview->Count(), 2);
+    EXPECT_EQ(preview->Problem(), QString());
+    EXPECT_EQ(preview->lblPicture->pixmap().size(), QSize(500, 281)); // full size
+
+    QTest::keyClick(preview, Qt::Key_Right);
+    EXPECT_EQ(preview->Current(), 1);
+    EXPECT_TRUE(preview->Problem().startsWith(QStringLiteral("This picture cannot be opened: "))) << qPrintable(preview->Problem());
+    QTest::keyClick(preview, Qt::Key_Right); // the last stays
+    EXPECT_EQ(preview->Current(), 1);
+    QTest::keyClick(preview, Qt::Key_Left);
+    EXPECT_EQ(preview->Current(), 0);
+
+    // An item without pictures: the window says so instead of doing nothing.
+    FocusOn(*window, ltSeries, record("80001", "Bones"));
+    window->actPreview->trigger();
+    EXPECT_EQ(window->PreviewWindow(), preview);
+    EXPECT_EQ(preview->Count(), 0);
+    EXPECT_TRUE(preview->Problem().startsWith(QStringLiteral("No picture of Bones"))) << qPrintable(preview->Problem());
 }
 
 TEST_F(WindowTest, TypingSearchesNamesInTheMediaListsOnly)
@@ -484,6 +614,41 @@ TEST_F(WindowTest, StopEndsAJobAtItsNextItemAndTheCommandsComeBack)
         EXPECT_TRUE(action->isEnabled()) << qPrintable(action->text());
 }
 
+TEST_F(WindowTest, TheStatusBarSaysHowTheLastJobEndedOnItsTab)
+{
+    Series = Movies = true;
+    const auto window = Create();
+    const auto panel = [&window] { return window->Panels()->PanelText(TStatusBar::TextPanel); };
+    window->SetActiveTab(ltSeries);
+
+    // A service that could not be reached: the error line is on the
+    // "Monitoring" tab; the tab the user works on says so.
+    window->CommandFrame({TFrameOptions::TPump::Pump, TFrameOptions::TRefresh::KeepDoneAndCleared}, [&] {
+        ProcessBusy = ProcessRun = true;
+        CountDownloaded = 2;
+        WriteLog(3, QStringLiteral("- HTTP Exception for 1 Alien Collection [connection refused by 127.0.0.1:9]"));
+        ProcessRun = ProcessBusy = false;
+        return TFrameEnd::Restore;
+    });
+    EXPECT_TRUE(panel().startsWith(QStringLiteral("Done: downloaded 2, missing "))) << qPrintable(panel());
+    EXPECT_TRUE(panel().endsWith(QStringLiteral(" - 1 error, listed in the log on the \"Monitoring\" tab.")))
+        << qPrintable(panel());
+    // it belongs to that tab only
+    window->SetActiveTab(ltMovies);
+    EXPECT_FALSE(panel().startsWith(QStringLiteral("Done"))) << qPrintable(panel());
+    window->SetActiveTab(ltSeries);
+    EXPECT_TRUE(panel().startsWith(QStringLiteral("Done: "))) << qPrintable(panel());
+
+    window->CommandFrame({TFrameOptions::TPump::Pump, TFrameOptions::TRefresh::KeepDoneAndCleared}, [&] {
+        ProcessBusy = ProcessRun = true;
+        window->actStop->trigger();
+        ProcessRun = ProcessBusy = false;
+        return TFrameEnd::Restore;
+    });
+    EXPECT_TRUE(panel().startsWith(QStringLiteral("Stopped: downloaded "))) << qPrintable(panel());
+    EXPECT_FALSE(panel().contains(QStringLiteral("error"))) << qPrintable(panel());
+}
+
 TEST_F(WindowTest, ClosingTheWindowEndsARunningJobAtItsNextItem)
 {
     Series = true;
@@ -555,6 +720,47 @@ TEST_F(WindowTest, DBOnTheMaintenanceTabsFillsTheirListsAndRestores)
     EXPECT_FALSE(ProcessBusy);
 }
 
+TEST_F(WindowTest, ClearShowsWhatGoesAndDeletesOnlyWhenTheUserSaysSo)
+{
+    Series = true;
+    RecycleBin = true;
+    SeriesFolder = Path(QStringLiteral("Thumbs/ClearArt/Series")) + QLatin1Char('/');
+    SeriesDB = Path(QStringLiteral("TVSeriesDatabase4.db3"));
+    {
+        QuorFixture::TTVSeriesDB tv(SeriesDB);
+        tv.AddSeries(80348, QStringLiteral("Chuck"), QStringLiteral("2007-09-24"));
+        tv.Close();
+    }
+    WriteFile(SeriesFolder + QStringLiteral("80348.png"), "kept: Chuck's");
+    WriteFile(SeriesFolder + QStringLiteral("12345.png"), "no item's");
+    const auto window = Create();
+    window->SetActiveTab(ltSeries);
+
+    QString asked;
+    QString listed;
+    AnswerClear(QStringLiteral("Cancel"), &asked, &listed);
+    window->actClear->trigger();
+    EXPECT_EQ(asked, QStringLiteral("Clear will delete 1 pictures that no item uses. They go to the recycle bin."));
+    EXPECT_TRUE(listed.endsWith(QStringLiteral("12345.png"))) << qPrintable(listed);
+    EXPECT_FALSE(listed.contains(QStringLiteral("80348"))) << qPrintable(listed);
+    EXPECT_TRUE(QFile::exists(SeriesFolder + QStringLiteral("12345.png"))) << "Cancel deletes nothing";
+
+    AnswerClear(QStringLiteral("Delete"), &asked);
+    window->actClear->trigger();
+    EXPECT_FALSE(QFile::exists(SeriesFolder + QStringLiteral("12345.png")));
+    EXPECT_TRUE(QFile::exists(SeriesFolder + QStringLiteral("80348.png")));
+    const QString ending = window->Panels()->PanelText(TStatusBar::TextPanel);
+    EXPECT_TRUE(ending.contains(QStringLiteral("cleared 1 (moved to the recycle bin)"))) << qPrintable(ending);
+
+    // Nothing unused: no question, the status bar says so.
+    asked.clear();
+    AnswerClear(QStringLiteral("Delete"), &asked);
+    window->actClear->trigger();
+    QTest::qWait(50);
+    EXPECT_EQ(asked, QString());
+    EXPECT_TRUE(window->Panels()->PanelText(TStatusBar::TextPanel).contains(QStringLiteral("nothing to delete")));
+}
+
 TEST_F(WindowTest, ClearOnTheSeriesTabAddsTheSeasonsOnlyWithFakeDiscsForSeries)
 {
     Series = true;
@@ -582,7 +788,12 @@ TEST_F(WindowTest, ClearOnTheSeriesTabAddsTheSeasonsOnlyWithFakeDiscsForSeries)
         WriteFile(SeasonCFolder + QStringLiteral("12345_s1.png"), "x");
         FakeCD = row.fakeCD;
         FakeCDSeries = row.fakeCDSeries;
+        QString asked;
+        AnswerClear(QStringLiteral("Delete"), &asked);
         window->actClear->trigger();
+        EXPECT_TRUE(asked.startsWith(QStringLiteral("Clear will delete %1 pictures that no item uses.")
+                                         .arg(row.seasonsCleared ? 2 : 1)))
+            << qPrintable(asked);
         EXPECT_FALSE(QFile::exists(SeriesFolder + QStringLiteral("12345.png")));
         EXPECT_EQ(QFile::exists(SeasonCFolder + QStringLiteral("12345_s1.png")), !row.seasonsCleared);
         EXPECT_EQ(window->Panels()->PanelText(3), QStringLiteral("C:0001"));
@@ -600,7 +811,10 @@ TEST_F(WindowTest, CreationLeavesNoProgressAndTheTrayHintPlain)
     // no reading text left, only why the series list is empty
     EXPECT_EQ(window->Panels()->PanelText(TStatusBar::TextPanel),
               QStringLiteral("No database is set for this list in the settings."));
-    EXPECT_TRUE(window->windowTitle().startsWith(QStringLiteral("Quor Tools ")));
+    // the version in one form: the title, the About box
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Quor Tools ") + VersionText() + QStringLiteral(" [M-O]"));
+    const TfrmAbout about(window.get());
+    EXPECT_TRUE(about.lblVersion->text().contains(VersionText() + QStringLiteral(" [M-O]"))) << qPrintable(about.lblVersion->text());
     EXPECT_TRUE(window->windowTitle().endsWith(QStringLiteral(" [M-O]")));
 }
 
@@ -636,6 +850,7 @@ TEST_F(WindowTest, RunModesAtCreation)
     MoniMode = false;
     AutoMode = true;
     SAuto = SClear = true; // the series clear job runs, and refuses the unread list
+    SeriesDB = Path(QStringLiteral("gone/TVSeriesDatabase4.db3"));
     const auto window = Create();
     for (QAction *action : {window->actDB, window->actUpdate, window->actDownload, window->actClear})
         EXPECT_FALSE(action->isEnabled());
@@ -682,27 +897,34 @@ TEST_F(WindowTest, TheWindowBecomesTheMainWindowOnlyOnceItIsBuilt)
     EXPECT_EQ(frmMain, window.get());
 }
 
-TEST_F(WindowTest, AnAutomationRequestRunsOnlyWhileMonitoringAndWaitsForARunningJob)
+TEST_F(WindowTest, AnAutomationRequestRunsInTheOpenWindowAndWhileMonitoringAndWaitsForARunningJob)
 {
     Series = true;
     const auto window = Create();
-    const auto automationRan = [this] { return !FileLines().filter(QStringLiteral("Resume monitoring...")).isEmpty(); };
+    const auto lines = [this](const char *text) { return FileLines().filter(QLatin1String(text)).size(); };
 
-    window->ReceiveMessage(QStringLiteral("RUN::AUTO")); // interactive: a balloon only
-    QTest::qWait(50);
-    EXPECT_FALSE(automationRan());
-    EXPECT_EQ(window->LogModel().Count(), 0);
+    // The open window runs the jobs as a command, on lists read afresh, and
+    // gives the commands back afterwards.
+    window->ReceiveMessage(QStringLiteral("RUN::AUTO"));
+    ASSERT_EQ(window->LogModel().Count(), 1);
+    EXPECT_EQ(window->LogModel().Item(0).MsgText, QStringLiteral("Automation flag recieved..."));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lines("Automatic run complete.") == 1; }, 3000));
+    EXPECT_EQ(lines("Get data from DBs for automation mode..."), 1);
+    EXPECT_EQ(lines("Start automation..."), 1);
+    EXPECT_FALSE(window->actStop->isVisible());
+    EXPECT_TRUE(window->actDB->isEnabled());
+    const int before = window->LogModel().Count();
 
     MoniMode = true;
     ProcessBusy = true; // a job pumps events while the request comes in
     window->ReceiveMessage(QStringLiteral("  RUN::AUTO  "));
-    ASSERT_EQ(window->LogModel().Count(), 1);
-    EXPECT_EQ(window->LogModel().Item(0).MsgText, QStringLiteral("Automation flag recieved..."));
-    EXPECT_EQ(window->LogModel().Item(0).iD, llInfo);
+    ASSERT_EQ(window->LogModel().Count(), before + 1);
+    EXPECT_EQ(window->LogModel().Item(before).MsgText, QStringLiteral("Automation flag recieved..."));
+    EXPECT_EQ(window->LogModel().Item(before).iD, llInfo);
     QTest::qWait(100);
-    EXPECT_FALSE(automationRan());
+    EXPECT_EQ(lines("Resume monitoring..."), 0);
     ProcessBusy = false;
-    EXPECT_TRUE(QTest::qWaitFor(automationRan, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lines("Resume monitoring...") == 1; }, 3000));
 }
 
 TEST_F(WindowTest, ClosingAParentlessBoxLeavesAProgramInTheTrayRunning)

@@ -457,6 +457,7 @@ TEST_F(SeriesDownloadTest, StopEndsTheRunAfterTheCurrentItemAndStillWritesTheClo
     EXPECT_EQ(Requested(QStringLiteral("/fanart")), QStringList{QStringLiteral("/fanart/v3/tv/75682")});
     EXPECT_TRUE(LogTexts().filter(QStringLiteral("# Lodge 49")).isEmpty());
     EXPECT_EQ(list.Item(0).HCA, cStateOK);
+    EXPECT_EQ(list.FocusedRow(), 0) << "the focus stays on the last item worked on";
     EXPECT_EQ(LogTexts().filter(QRegularExpression(QStringLiteral("^Download complete\\. Missing: \\d+ Download: [12]$"))).size(), 1)
         << qPrintable(LogTexts().join(QLatin1Char('\n')));
     EXPECT_FALSE(ProcessBusy);

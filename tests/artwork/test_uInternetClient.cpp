@@ -124,6 +124,12 @@ TEST_F(WebClientTest, ConnectionRefusedRaisesWithoutAResponse)
     EXPECT_EQ(error.StatusCode(), 0);
     EXPECT_TRUE(client->StatusText().isEmpty());
     EXPECT_FALSE(error.Message().isEmpty());
+    // The jobs' error lines name the reason and the place, not an empty bracket.
+    EXPECT_EQ(StatusTextForLog(*client), QStringLiteral("connection refused by 127.0.0.1:%1").arg(closedPort));
+
+    // The next request's answer replaces the reason.
+    FetchReply(*client, server.PictureURL(QStringLiteral("after.png")));
+    EXPECT_EQ(StatusTextForLog(*client), QStringLiteral("OK"));
 }
 
 TEST_F(WebClientTest, NoProgressForTheStallTimeIsAnError)
@@ -135,6 +141,7 @@ TEST_F(WebClientTest, NoProgressForTheStallTimeIsAnError)
     // The message reaches the log: keys are masked in it.
     EXPECT_TRUE(error.Message().contains(QStringLiteral("api_key=***"))) << qPrintable(error.Message());
     EXPECT_FALSE(error.Message().contains(QStringLiteral("secret-123")));
+    EXPECT_EQ(StatusTextForLog(*client), QStringLiteral("time-out: no answer from 127.0.0.1:%1 for 1 s").arg(server.Port()));
     // The client is usable again at once.
     FetchReply(*client, server.PictureURL(QStringLiteral("after.png")));
     EXPECT_FALSE(client->Body().isEmpty());

@@ -4,6 +4,7 @@
 #include "common/InsDate.h"
 #include "common/UpTime.h"
 #include "common/uEnvReport.h"
+#include "store/uSQLite3.h"
 
 #include <gtest/gtest.h>
 
@@ -174,7 +175,7 @@ TEST(EnvReportTest, TheRunningSystemGivesEveryLine)
 {
     // On this machine every value can be read: the report is complete, and
     // the SQLite line names the library actually loaded.
-    const TEnvironment environment = ReadEnvironment();
+    const TEnvironment environment = ReadEnvironment(TSQLite3Database::LibraryVersion());
     EXPECT_FALSE(environment.os.name.isEmpty());
     EXPECT_FALSE(environment.os.version.isEmpty());
     ASSERT_TRUE(environment.upTime.has_value());

@@ -6,6 +6,10 @@
 #include "platform/uPlatform.h"
 #include "uSettingsFixture.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -450,6 +454,8 @@ struct TBrokenStoreCase {
     const char *situation;
     QByteArray text;
     const char *line; // how the problem names the line
+    // The settings that are still read from the file, by name; all others keep their defaults.
+    std::vector<std::pair<const char *, QVariant>> read;
 };
 
 void PrintTo(const TBrokenStoreCase &c, std::ostream *out)
@@ -471,15 +477,18 @@ protected:
     }
 };
 
-TEST_P(BrokenStoreTest, IsNeverRewrittenAndTheProgramRunsOnDefaultsUntilTheUserSaves)
+TEST_P(BrokenStoreTest, IsNeverRewrittenAndTheProgramRunsOnWhatItCouldReadUntilTheUserSaves)
 {
     const TBrokenStoreCase &c = GetParam();
     WriteFile(StorePath(), c.text);
 
     LoadSettings();
     EXPECT_TRUE(SettingsStoreUnreadable());
-    for (const TSettingRow &row : SettingsTable())
-        EXPECT_EQ(row.Value(), row.defaultValue) << row.name;
+    for (const TSettingRow &row : SettingsTable()) {
+        const auto read = std::find_if(c.read.begin(), c.read.end(),
+                                       [&row](const auto &value) { return qstrcmp(value.first, row.name) == 0; });
+        EXPECT_EQ(row.Value(), read == c.read.end() ? row.defaultValue : read->second) << row.name;
+    }
     const QStringList copies = Copies();
     ASSERT_EQ(copies.size(), 1);
     EXPECT_EQ(ReadFile(copies.first()), c.text);
@@ -503,8 +512,8 @@ TEST_P(BrokenStoreTest, IsNeverRewrittenAndTheProgramRunsOnDefaultsUntilTheUserS
     EXPECT_EQ(ReadFile(StorePath()), c.text);
     EXPECT_EQ(Copies(), copies);
 
-    // The settings dialog's OK writes the settings the user confirmed; the
-    // hold ends, the copy stays.
+    // The settings dialog's OK writes the settings the user confirmed (what
+    // was read, and the changes); the hold ends, the copy stays.
     Series = true;
     MonitorInt = 12;
     ASSERT_TRUE(SaveUserConfirmedSettings());
@@ -513,6 +522,12 @@ TEST_P(BrokenStoreTest, IsNeverRewrittenAndTheProgramRunsOnDefaultsUntilTheUserS
     const auto store = ReadStore();
     EXPECT_EQ(store->value(QStringLiteral("Series")).toInt(), 1);
     EXPECT_EQ(store->value(QStringLiteral("MonitorInt")).toInt(), 12);
+    for (const auto &[name, value] : c.read) {
+        if (qstrcmp(name, "MonitorInt") == 0)
+            continue; // changed above
+        const QString stored = value.typeId() == QMetaType::Bool ? QStringLiteral("1") : value.toString();
+        EXPECT_EQ(store->value(QLatin1String(name)).toString(), stored) << name;
+    }
     EXPECT_EQ(Copies(), copies);
     EXPECT_TRUE(SaveSettings());
 }
@@ -520,9 +535,18 @@ TEST_P(BrokenStoreTest, IsNeverRewrittenAndTheProgramRunsOnDefaultsUntilTheUserS
 INSTANTIATE_TEST_SUITE_P(
     Cases, BrokenStoreTest,
     ::testing::Values(
-        TBrokenStoreCase{"one_junk_line", "[General]\nSeries=1\nMonitorInt=9\njunk here\nMusic=1\n[log]\nDebug=4\n",
-                         "(line 4)"},
-        TBrokenStoreCase{"random_bytes", QByteArray("\x8f\x01\xfe\x93zq\x00\x7f\n\xc3(Series=1\n", 20), "(line 1)"}),
+        TBrokenStoreCase{"one_junk_line",
+                         "[General]\nSeries=1\nMonitorInt=9\nSeriesFolder=/thumbs/ClearArt/Series/\njunk here\nMusic=1\n"
+                         "[log]\nDebug=4\n",
+                         "line 5: \"junk here\"",
+                         {{"Series", true},
+                          {"MonitorInt", 9},
+                          {"SeriesFolder", QStringLiteral("/thumbs/ClearArt/Series/")},
+                          {"Music", true}}},
+        TBrokenStoreCase{"junk_at_the_end", "[General]\nMovies=1\nMoviesDB=/db/movies.db3\nsome junk",
+                         "line 4: \"some junk\"",
+                         {{"Movies", true}, {"MoviesDB", QStringLiteral("/db/movies.db3")}}},
+        TBrokenStoreCase{"random_bytes", QByteArray("\x8f\x01\xfe\x93zq\x00\x7f\n\xc3(Series=1\n", 20), "line 1", {}}),
     [](const auto &info) { return std::string(info.param.situation); });
 
 TEST_F(SettingsTest, AStoreThatCannotBeOpenedIsHeldWithItsReason)

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QSpinBox>
@@ -266,6 +267,46 @@ TEST_F(SettingsDialogTest, FillProposesFoldersBelowTheThumbsFolderByMode)
     EXPECT_EQ(Text(form, "edtSeriesFolder"), QStringLiteral("D:\\MP\\Thumbs\\ClearArt\\Series\\"));
     EXPECT_EQ(Text(form, "edtSeasonCDFolder"), QStringLiteral("D:\\MP\\Thumbs\\CDArt\\Seasons\\"));
 #endif
+}
+
+TEST_F(SettingsDialogTest, TheCleaningsFoldersAreNotLabelledAsTheGeneralOnes)
+{
+    TfrmSettings form;
+    const auto labelsOf = [&form](const char *page) {
+        QStringList texts;
+        const QWidget *widget = form.findChild<QWidget *>(QLatin1String(page));
+        EXPECT_NE(widget, nullptr) << page;
+        if (widget)
+            for (const QLabel *label : widget->findChildren<QLabel *>())
+                texts.append(label->text());
+        return texts;
+    };
+    const QStringList clean = labelsOf("tsCleanThumbs");
+    for (const QString &general : labelsOf("tsFanart")) {
+        if (!general.isEmpty()) {
+            EXPECT_FALSE(clean.contains(general)) << qPrintable(general);
+        }
+    }
+    EXPECT_TRUE(clean.contains(QStringLiteral("Clean the thumbs in:"))) << qPrintable(clean.join(QLatin1Char('|')));
+}
+
+TEST_F(SettingsDialogTest, FillInAFolderWithoutDatabasesSaysSo)
+{
+    // The same folder, first without a database, then with one.
+    for (const auto &[files, told] : {std::pair{"notes.txt", true}, std::pair{"MusicDatabaseV12.db3", false}}) {
+        const QString folder = Databases({files});
+        TfrmSettings form;
+        FillSettingsDialog(form);
+        Set(form, "edtGlobalDBsFolder", folder);
+        form.Fill(TFillMode::All);
+        const auto *box = form.findChild<QMessageBox *>(QStringLiteral("NoDatabasesBox"));
+        ASSERT_EQ(box != nullptr, told) << qPrintable(folder);
+        if (box) {
+            EXPECT_TRUE(box->isVisible());
+            EXPECT_TRUE(box->text().startsWith(QStringLiteral("No media-centre databases found in ") + folder))
+                << qPrintable(box->text());
+        }
+    }
 }
 
 TEST_F(SettingsDialogTest, FillFindsTheDatabasesAndTheMovieSourceOfTheChosenDatabase)

@@ -21,6 +21,9 @@
 #include <QImage>
 #include <QTimer>
 
+#include <functional>
+#include <vector>
+
 using namespace QuorTest;
 using namespace QuorFixture;
 
@@ -386,9 +389,64 @@ TEST_F(MonitorTest, TheSeriesStepRunsTheConfiguredPictureJob)
     }
 }
 
+struct TSkippedStepCase {
+    const char *situation;
+    std::function<void()> configure;
+    const char *line; // the one warning line
+};
+
+TEST_F(MonitorTest, AStepThatIsOnButCannotRunSaysWhyInOneLine)
+{
+    host.SetStopVisible(true);
+    const std::vector<TSkippedStepCase> cases = {
+        {"clean thumbs without a thumbs folder",
+         [this] {
+             ThumbClear = CleanSupport = true;
+             DBFolder = Path(QStringLiteral("db"));
+             ThFolder.clear();
+         },
+         "Automation: Thumbs Clear skipped: no thumbs folder for cleaning is set on the Clean Thumbs page."},
+        {"clean thumbs with its page off",
+         [] {
+             ThumbClear = true;
+             CleanSupport = false;
+         },
+         "Automation: Thumbs Clear skipped: \"Clean thumbs folders\" (the Clean Thumbs page) is off in the settings."},
+        {"extra entries with the feature off",
+         [] {
+             ExtraAuto = true;
+             ExtraData = false;
+         },
+         "Automation: Extra Clear skipped: \"Find extra data in DBs\" is off in the settings."},
+        {"series download without a database",
+         [] {
+             SAuto = Series = true;
+             SProcess = 1;
+             SeriesDB.clear();
+         },
+         "Automation: Series Download skipped: no database is set for it."},
+        {"music videos with the feature off",
+         [] {
+             MAAuto = YoutubeAuto = true;
+             Music = true;
+             MusicDB = QStringLiteral("/nowhere/MusicDatabaseV12.db3");
+             Youtube = false;
+         },
+         "Automation: Music (Albums) Youtube download skipped: \"Download Youtube video\" is off in the settings."},
+    };
+    for (const TSkippedStepCase &c : cases) {
+        ResetSettingsToDefaults();
+        c.configure();
+        const qsizetype before = LogLinesOfType('W').size();
+        EXPECT_TRUE(monitor.RunAutomation()) << c.situation;
+        EXPECT_EQ(LogLinesOfType('W').mid(before), QStringList{QString::fromUtf8(c.line)}) << c.situation;
+    }
+}
+
 TEST_F(MonitorTest, TheVideoStepRunsOnceADayAndSaysSoOnTheSecondRun)
 {
     MAAuto = YoutubeAuto = true;
+    Youtube = true; // the feature itself; without it the step says why it is skipped
     host.SetStopVisible(true);
     const QString skip = QStringLiteral("- Music (Albums) Youtube download ... Skip ...");
 

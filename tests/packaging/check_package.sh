@@ -40,10 +40,20 @@ for file in usr/bin/QuorTools \
             usr/share/icons/hicolor/scalable/apps/quortools.svg \
             usr/share/icons/hicolor/48x48/apps/quortools.png \
             usr/share/icons/hicolor/256x256/apps/quortools.png \
-            usr/share/doc/quortools/README.md; do
+            usr/share/doc/quortools/README.md \
+            usr/share/doc/quortools/copyright \
+            usr/share/doc/quortools/changelog.gz \
+            usr/share/man/man1/QuorTools.1.gz; do
   [ -f "$root/$file" ] || fail "the package lacks /$file"
 done
-grep -qx 'Categories=AudioVideo;Utility;' "$root/usr/share/applications/QuorTools.desktop" \
+grep -q '^License: GPL-3.0-or-later' "$root/usr/share/doc/quortools/copyright" \
+  || fail "the copyright file names no GPL-3.0-or-later licence"
+# The manual page as a user reads it from the unpacked package.
+if command -v man >/dev/null; then
+  MANPATH="$root/usr/share/man" MANWIDTH=80 man QuorTools 2>"$work/man.err" | grep -q '/auto' \
+    || { cat "$work/man.err"; fail "man QuorTools shows no page from the package"; }
+fi
+grep -qx 'Categories=AudioVideo;Video;' "$root/usr/share/applications/QuorTools.desktop" \
   || fail "the desktop entry lacks its categories"
 grep -qx 'Icon=quortools' "$root/usr/share/applications/QuorTools.desktop" || fail "the desktop entry names no icon"
 file "$root/usr/share/icons/hicolor/48x48/apps/quortools.png" | grep -q '48 x 48' || fail "the 48x48 icon is not 48x48"
@@ -70,7 +80,20 @@ leftovers=$(find "$root/usr/bin" -type f ! -name QuorTools ! -name QuorFakeCD)
 
 if [ -n "$fake_cd" ]; then
   [ -x "$root/usr/bin/$fake_cd" ] || fail "the package lacks /usr/bin/$fake_cd"
+  [ -f "$root/usr/share/man/man1/$fake_cd.1.gz" ] || fail "the package lacks the manual page of $fake_cd"
   "$root/usr/bin/$fake_cd" --help > "$work/fakecd.txt" || fail "$fake_cd --help failed"
   head -n 1 "$work/fakecd.txt"
+fi
+
+# Debian's own checker: no error and no warning.
+if command -v lintian >/dev/null; then
+  lintian --no-cfg --fail-on none "$deb" > "$work/lintian.txt" 2>&1 || true
+  cat "$work/lintian.txt"
+  if grep -qE '^[EW]: ' "$work/lintian.txt"; then
+    fail "lintian reports errors or warnings"
+  fi
+  echo "lintian: no error, no warning"
+else
+  echo "lintian is not installed (scripts/deps installs it): the package's Debian checks are skipped"
 fi
 echo "the package installs and starts"

@@ -5,10 +5,15 @@
 #include "uPaneTest.h"
 
 #include <QFile>
+#include <QTemporaryFile>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cstdio>
+#include <functional>
 #include <map>
+
+#include <unistd.h>
 
 using namespace QuorTest;
 
@@ -59,6 +64,53 @@ TEST_F(PictureLoaderTest, ReadsScaledToTheBoxNeverEnlargedAndJudgesBrokenFiles)
     const TDecodedPicture cancelled = DecodePicture(Path(QStringLiteral("wide.png")), box, [] { return true; });
     EXPECT_EQ(int(cancelled.state), int(TPictureState::Loading));
     EXPECT_TRUE(cancelled.image.isNull());
+}
+
+// What the process writes to its standard error (where libpng's own
+// complaints go) and to Qt's message handler while `run` runs.
+QString ComplaintsDuring(const std::function<void()> &run)
+{
+    static QStringList messages;
+    messages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &message) { messages.append(message); });
+    std::fflush(stderr);
+    QTemporaryFile captured;
+    EXPECT_TRUE(captured.open());
+    const int saved = ::dup(2);
+    ::dup2(captured.handle(), 2);
+    run();
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    qInstallMessageHandler(previous);
+    captured.seek(0);
+    return QString::fromLocal8Bit(captured.readAll()) + messages.join(QLatin1Char('\n'));
+}
+
+TEST_F(PictureLoaderTest, TheContentDecidesTheDecoderAndDecodersNeverTalkOnTheTerminal)
+{
+    // A banner of JPEG bytes under a ".png" name, and a JPEG cut off by a
+    // download still writing it.
+    WritePicture(Path(QStringLiteral("banner.png")), QSize(758, 140), "JPEG");
+    WritePicture(Path(QStringLiteral("whole.jpg")), QSize(600, 400), "JPEG");
+    const QByteArray whole = ReadFile(Path(QStringLiteral("whole.jpg")));
+    WriteFile(Path(QStringLiteral("half.jpg")), whole.left(whole.size() / 2));
+
+    TDecodedPicture banner;
+    TDecodedPicture half;
+    const QString said = ComplaintsDuring([&] {
+        banner = DecodePicture(Path(QStringLiteral("banner.png")), QSize(320, 480));
+        half = DecodePicture(Path(QStringLiteral("half.jpg")), QSize(320, 480));
+    });
+    EXPECT_EQ(int(banner.state), int(TPictureState::Shown));
+    EXPECT_EQ(banner.fullSize, QSize(758, 140));
+    EXPECT_NE(int(half.state), int(TPictureState::Missing));
+    EXPECT_EQ(said, QString()) << qPrintable(said);
+
+    // Outside the decoding, the program's own messages still pass.
+    const QString own = ComplaintsDuring([] { qWarning("the program's own warning"); });
+    EXPECT_TRUE(own.contains(QStringLiteral("the program's own warning"))) << qPrintable(own);
 }
 
 // Collects what a loader delivers, by slot.

@@ -155,9 +155,11 @@ TEST_F(PicturePaneTest, TheDemoLibraryShowsTheArtNamesOfTheFocusedItemOnEveryLis
         // Nothing downloaded yet: every picture says so.
         EXPECT_EQ(Texts(*window), QStringList(expected.size(), QStringLiteral("missing"))) << c.tree;
     }
+    // A tab without pictures gives the pane's room to its list.
     window->SetActiveTab(cTabMonitoring);
-    ASSERT_TRUE(WaitShown(*window));
-    EXPECT_TRUE(Captions(*window).isEmpty());
+    EXPECT_TRUE(window->PicturePane->isHidden());
+    window->SetActiveTab(ltMovies);
+    EXPECT_FALSE(window->PicturePane->isHidden());
 }
 
 TEST_F(PicturePaneTest, PicturesShowTransparentOnACheckerboardAndMissingAndCorruptOnesSayWhy)

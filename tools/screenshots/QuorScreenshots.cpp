@@ -1,6 +1,6 @@
 // Pictures of the main window for reviewing its look, saved as PNG: the screen
 // as the window opens on it, every visible tab, the list popup menu, the ID
-// dialog, a status panel's tooltip, the tray menu, a list whose database
+// dialog, the Preview window, a status panel's tooltip, the tray menu, a list whose database
 // cannot be read, the About box, the notice about a settings file that could
 // not be read (when it could not), every page of the settings dialog and the
 // music ID editor; with --fake-cd also a fake disc picture, made by the
@@ -21,6 +21,7 @@
 #include "app/uAbout.h"
 #include "app/uApplication.h"
 #include "app/uMain.h"
+#include "app/uPreviewWindow.h"
 #include "artwork/uInternet.h"
 #include "common/uConst.h"
 #include "common/uLogging.h"
@@ -343,6 +344,22 @@ int main(int argc, char **argv)
                 }
             });
             window.actMID->trigger();
+        }
+
+        // Preview: one window with the focused item's pictures at full size.
+        for (int tab = 0; tab < cMediaTreeCount; ++tab) {
+            TListView *tree = window.Tree(TListTree(tab));
+            if (!window.Pages->isTabVisible(tab) || tree->model()->rowCount() == 0)
+                continue;
+            window.SetActiveTab(tab);
+            tree->setCurrentIndex(tree->model()->index(0, 0));
+            window.actPreview->trigger();
+            settle();
+            if (QWidget *preview = window.PreviewWindow()) {
+                ok = save(preview, picture(QStringLiteral("preview"))) && ok;
+                preview->hide();
+            }
+            break;
         }
 
         // What explains itself: a status panel's tooltip, the tray menu.
