@@ -29,8 +29,8 @@ const TPictureKind &MusicKind(TGetDB mediaKind, const char *pictureKind)
 
 // One picture of a music plan: picked by `query` from the reply and saved as
 // the main picture (and small copy) of `kind`.
-TSaveOutcome SaveMusicPicture(TArtJob &job, int row, const TPictureKind &kind, const QString &artName, const TArtQuery &query,
-                      const QString &reply, const TStateField &state)
+TSaveOutcome SaveMusicPicture(TArtJob &job, int row, const TPictureKind &kind, const QString &artName,
+                              const TArtQuery &query, const QString &reply, const TStateField &state)
 {
     const TDBData &item = job.list.Item(row);
     TArtPicture picture;
