@@ -47,7 +47,7 @@ double SaveRun(TWebClient &client, const QStringList &urls, TItemList &list, con
         picture.artName = QStringLiteral("ClearArt");
         picture.url = urls[i];
         picture.folder = folder;
-        if (!SaveArtPicture(client, picture, TStateField(list, i, &TDBData::HCA)))
+        if (SaveArtPicture(client, picture, TStateField(list, i, &TDBData::HCA)) != TSaveOutcome::Saved)
             qFatal("picture not saved");
     }
     return timer.nsecsElapsed() / 1e6;

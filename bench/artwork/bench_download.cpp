@@ -262,7 +262,7 @@ int SaveBench(int rounds)
             art.target = target;
             QElapsedTimer timer;
             timer.start();
-            if (!SaveArtPicture(*client, art, TStateField(list, 0, &TDBData::HCA)))
+            if (SaveArtPicture(*client, art, TStateField(list, 0, &TDBData::HCA)) != TSaveOutcome::Saved)
                 qFatal("the picture was not saved");
             save.push_back(timer.nsecsElapsed() / 1e6);
 

@@ -334,15 +334,26 @@ struct TArtPicture {
     QString sourceName = cSourceFanart;
 };
 
+// How saving one picture ended.  Callers decide by it what follows (a fake
+// disc, a fall-back source), so a Stop must never look like a failure.
+enum class TSaveOutcome {
+    Saved,     // in place and a usable picture
+    NoPicture, // no address: the service has none (one missing counted)
+    Failed,    // not received, not written or not usable (one missing
+               // counted); the file that was there is unchanged
+    Stopped,   // the job was stopped: nothing fetched, nothing counted, the
+               // state as it was
+    NoFolder,  // the folder cannot be made: nothing counted
+};
+
 // Downloads, saves and checks one picture (and its thumbnail), sets the state
-// to "OK" or "-" and adds to CountDownloaded or CountMissing.  True when the
-// picture was saved and is a usable picture.  The picture is received fully,
-// checked under a temporary name in the target folder and only then moved
-// over the real name: a failed, cut-off or unusable download never replaces
-// the file that is there.  A stop of the job (TWebStopped) ends it quietly:
-// false, nothing counted, no error line, the state as it was before, and no
-// thumbnail request.
-bool SaveArtPicture(TWebClient &client, const TArtPicture &picture, const TStateField &state);
+// to "OK" or "-" and adds to CountDownloaded or CountMissing.  The picture is
+// received fully, checked under a temporary name in the target folder and
+// only then moved over the real name: a failed, cut-off or unusable download
+// never replaces the file that is there.  A stopped job (JobStopped, or
+// TWebStopped during the request) ends it quietly: Stopped, nothing counted,
+// no error line, the state as it was before, and no thumbnail request.
+TSaveOutcome SaveArtPicture(TWebClient &client, const TArtPicture &picture, const TStateField &state);
 
 // Writes `data` as the picture `file` the same way: under a temporary name
 // beside it, checked, and moved over `file` only when it is a usable picture.
@@ -471,12 +482,15 @@ bool KeptInUpdate(const TArtJob &job, int row, const QString &artName, const QSt
 // Saves a picture of the item at `row` beside its main one (a season banner,
 // a further disc) into `target`: no thumbnail, and a state of its own, so the
 // item's state fields keep the main picture's state.
-bool SaveExtraPicture(TArtJob &job, int row, const QString &artName, const TArtQuery &query, const QString &reply,
+TSaveOutcome SaveExtraPicture(TArtJob &job, int row, const QString &artName, const TArtQuery &query, const QString &reply,
                       const QString &folder, const QString &target);
 
 // Makes the fake disc of the movie or album at `row` (state HFC) when
 // fanart.tv has none, and records it (movies by ID, albums by name), so that
-// a later update asks fanart.tv again.
+// a later update asks fanart.tv again.  A disc picture on disk is replaced
+// only when it is itself a recorded fake (whatever FakeCDIgnore says): a
+// real disc the user has stays, whatever made its fetch fail; the state then
+// shows it.  Nothing happens once the job is stopped.
 void MakeRecordedFakeCD(TArtJob &job, int row);
 
 // The art plans of one music artist or album (media kinds gdbMusic and

@@ -55,8 +55,8 @@ void TArtJob::Status(const QString &text) const
     ProcessMessages();
 }
 
-bool SaveExtraPicture(TArtJob &job, int row, const QString &artName, const TArtQuery &query, const QString &reply,
-                      const QString &folder, const QString &target)
+TSaveOutcome SaveExtraPicture(TArtJob &job, int row, const QString &artName, const TArtQuery &query,
+                              const QString &reply, const QString &folder, const QString &target)
 {
     QString own;
     TArtPicture picture;
@@ -70,8 +70,20 @@ bool SaveExtraPicture(TArtJob &job, int row, const QString &artName, const TArtQ
 
 void MakeRecordedFakeCD(TArtJob &job, int row)
 {
-    const TDBData &item = job.list.Item(row);
+    if (JobStopped())
+        return;
+    const TDBData item = job.list.Item(row);
     const QString key = job.mediaKind == gdbMovies ? item.ID : item.Name;
+    // A failed fetch says nothing about the disc picture there: a time-out, a
+    // server error, a picture failing its check or a reply that does not list
+    // the disc this time all end the same way.  Only a fake may make way for
+    // a fake.
+    const QString disc = PicturePath(job.mediaKind, QLatin1String("CDArt"), item);
+    if (!disc.isEmpty() && QFileInfo::exists(disc) && !FakeCDRecorded(key, job.mediaKind)) {
+        WriteLog(4, QStringLiteral("  Fake: the disc picture there is kept: ") + disc);
+        job.list.SetField(row, &TDBData::HCD, cStateOK);
+        return;
+    }
     job.Status(QStringLiteral("Get Fake CD picture for ") + item.ID + QLatin1Char(' ') + item.Name
                + QStringLiteral("..."));
     if (MakeFakeCD(job.mediaKind, job.list, row, TStateField(job.list, row, &TDBData::HFC), QString()))
@@ -247,23 +259,26 @@ bool NothingToDo(TGetDB mediaKind, TItemList &list, int row, const TExtraFolders
 
     switch (mediaKind) {
     case gdbSeries: {
+        // The series' disc and its seasons' discs are made, never downloaded:
+        // a missing one is worth a visit only when the plan would make it.
+        const bool seriesFakes = FakeCD && FakeCDSeries && FakeProgramSet();
+        const bool seasonFakes = seriesFakes && FakeCDSeasons;
         const QStringList seasons = SeasonsOf(item);
         for (const auto &[pictureKind, field, folder] :
              {std::tuple{"CDArt", &TDBData::HCD, &folders.seasonCD}, std::tuple{"Banner", &TDBData::HBP, &folders.seasonBanner}}) {
             const TPictureKind &kind = KindOf(gdbSeasons, pictureKind);
-            if (folder->isEmpty() || seasons.size() < 2)
+            if (folder->isEmpty() || seasons.size() < 2 || (field == &TDBData::HCD && !seasonFakes))
                 continue;
             QStringList names;
             for (const QString &season : seasons)
                 names.append(SeasonPictureName(kind, item, season));
             MissingExtras(item, field, *folder, names);
         }
-        const bool fake = FakeCD && FakeCDSeries;
         const bool ca = test(&TDBData::HCA, item, SeriesFolder);
         const bool cl = test(&TDBData::HCL, item, SeriesLFolder);
         const bool bp = test(&TDBData::HBP, item, SeriesBFolder);
         const bool ch = test(&TDBData::HAC, item, SeriesCharFolder);
-        const bool cd = fake ? test(&TDBData::HCD, item, SeriesCFolder) : true;
+        const bool cd = seriesFakes ? test(&TDBData::HCD, item, SeriesCFolder) : true;
         Q_UNUSED(cl);
         parts = {{" CA: ", ca}, {" BP: ", bp}, {" CD: ", cd}, {" Ch: ", ch}, {" FCD: ", item.HFC == cStateOK}};
         break;
@@ -348,8 +363,8 @@ private:
     // The series' fake CD and, when it is made, its seasons' (state HCD).
     void MakeSeriesFakeCD(int row);
     void SeasonBanners(int row, const QString &reply);
-    void MovieFakeCD(int row, bool saved);
-    bool TMDBPoster(int row);
+    void MovieFakeCD(int row, TSaveOutcome outcome);
+    TSaveOutcome TMDBPoster(int row);
 
     TArtJob &m_job;
 };
@@ -386,16 +401,18 @@ bool TDownloadJob::ArtKind(const TArtRow &art, int row, const QString &reply)
     picture.target = PicturePath(kind, item);
     if (const QString thumb = PictureThumbName(kind, item); !thumb.isEmpty())
         picture.thumbTarget = PictureFolderNow(kind) + thumb;
-    bool saved = SaveArtPicture(m_job.client, picture, state);
+    TSaveOutcome outcome = SaveArtPicture(m_job.client, picture, state);
+    if (outcome == TSaveOutcome::Stopped)
+        return false;
 
     if (art.hook == THook::MovieFakeCD)
-        MovieFakeCD(row, saved);
-    else if (art.hook == THook::TMDBPoster && !saved)
-        saved = TMDBPoster(row);
+        MovieFakeCD(row, outcome);
+    else if (art.hook == THook::TMDBPoster && outcome != TSaveOutcome::Saved)
+        outcome = TMDBPoster(row);
 
-    if (!localName.isEmpty())
+    if (!localName.isEmpty() && !JobStopped())
         LocalArt(m_job.mediaKind, localName, setting, state, TLocalStep::Put);
-    return saved;
+    return outcome == TSaveOutcome::Saved;
 }
 
 void TDownloadJob::Plan(int row, const QString &reply)
@@ -413,9 +430,14 @@ void TDownloadJob::Plan(int row, const QString &reply)
     for (const TArtRow &art : kArtRows) {
         if (art.kind != m_job.mediaKind)
             continue;
+        // Stopped: the item's remaining pictures and fakes wait for the next run.
+        if (JobStopped())
+            return;
         const bool wanted = m_job.Wanted(PictureFolder(KindOf(art.kind, art.pictureKind)),
                                          m_job.list.Item(row).*KindOf(art.kind, art.pictureKind).state);
         ArtKind(art, row, reply);
+        if (JobStopped())
+            return;
         if (art.hook == THook::SeriesFakeCD)
             SeriesFakeCD(row);
         else if (art.hook == THook::SeasonBanners && wanted)
@@ -431,6 +453,8 @@ void TDownloadJob::SeriesFakeCD(int row)
 
 void TDownloadJob::MakeSeriesFakeCD(int row)
 {
+    if (JobStopped())
+        return;
     const TDBData &item = m_job.list.Item(row);
     m_job.Status(QStringLiteral("Get Fake CD picture for ") + item.ID + QLatin1Char(' ') + item.Name
                  + QStringLiteral("..."));
@@ -468,26 +492,27 @@ void TDownloadJob::SeasonBanners(int row, const QString &reply)
         if (!isNumber)
             query.number = -1;
         query.numberKey = QStringLiteral("season");
-        SaveExtraPicture(m_job, row, artName, query, reply, SeasonBFolder, path);
+        if (SaveExtraPicture(m_job, row, artName, query, reply, SeasonBFolder, path) == TSaveOutcome::Stopped)
+            return;
     }
 }
 
-void TDownloadJob::MovieFakeCD(int row, bool saved)
+void TDownloadJob::MovieFakeCD(int row, TSaveOutcome outcome)
 {
     if (!(FakeCD && FakeCDMovies && FakeProgramSet()))
         return;
-    if (saved)
+    if (outcome == TSaveOutcome::Saved)
         ForgetFakeCD(m_job.list.Item(row).ID, gdbMovies);
-    else
+    else if (outcome != TSaveOutcome::Stopped)
         MakeRecordedFakeCD(m_job, row);
 }
 
-bool TDownloadJob::TMDBPoster(int row)
+TSaveOutcome TDownloadJob::TMDBPoster(int row)
 {
     const TDBData &item = m_job.list.Item(row);
     QString poster = GetPoster(item.Name).trimmed();
     if (poster.isEmpty())
-        return false;
+        return TSaveOutcome::NoPicture;
     // The store keeps what the search replied: a path below the image service.
     if (!poster.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
         && !poster.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
@@ -519,7 +544,7 @@ void TDownloadJob::ErrorPath(int row, const TDBData &item)
         const QString folder = PictureFolderNow(disc);
         m_job.list.SetField(row, &TDBData::HCD, PictureState(folder, PictureFileName(disc, item)));
     }
-    if (m_job.client.StatusCode() != 404)
+    if (m_job.client.StatusCode() != 404 || JobStopped())
         return;
 
     if (kind == gdbMoviesCollections) {
@@ -529,17 +554,12 @@ void TDownloadJob::ErrorPath(int row, const TDBData &item)
     }
     if (m_job.list.Item(row).HCD == cStateOK || !FakeCD || !FakeProgramSet())
         return;
-    const bool series = kind == gdbSeries && FakeCDSeries && !SeriesCFolder.isEmpty();
-    const bool movie = kind == gdbMovies && FakeCDMovies && !MoviesCFolder.isEmpty();
-    const bool album = kind == gdbMusicAlbums && FakeCDMusic && !MusicFolderAlbums.isEmpty();
-    if (!(series || movie || album))
-        return;
     WriteLog(4, QStringLiteral("- HTTP [") + statusText + QStringLiteral("] Try to create FakeCD ..."));
-    if (series) {
+    if (kind == gdbSeries && FakeCDSeries && !SeriesCFolder.isEmpty())
         MakeSeriesFakeCD(row);
-    } else {
+    else if ((kind == gdbMovies && FakeCDMovies && !MoviesCFolder.isEmpty())
+             || (kind == gdbMusicAlbums && FakeCDMusic && !MusicFolderAlbums.isEmpty()))
         MakeRecordedFakeCD(m_job, row);
-    }
 }
 
 void ShowCounters(TStatusBar &statusBar)

@@ -179,12 +179,16 @@ bool SavePictureFile(const QByteArray &data, const QString &file)
     return pending.Write(data, error) && pending.Check() && pending.Place(error);
 }
 
-bool SaveArtPicture(TWebClient &client, const TArtPicture &picture, const TStateField &state)
+TSaveOutcome SaveArtPicture(TWebClient &client, const TArtPicture &picture, const TStateField &state)
 {
+    // Once the job is stopped nothing is fetched, and a picture not fetched
+    // is neither missing nor failed.
+    if (JobStopped())
+        return TSaveOutcome::Stopped;
     const QString folder = ExpandedFolder(picture.folder);
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
         WriteLog(4, QStringLiteral("- Folder: ") + picture.folder + QStringLiteral(" not found."));
-        return false;
+        return TSaveOutcome::NoFolder;
     }
     // Copied: the record may be refreshed by the list while we pump events.
     const TDBData item = state.Item();
@@ -196,7 +200,7 @@ bool SaveArtPicture(TWebClient &client, const TArtPicture &picture, const TState
         WriteLog(4, QStringLiteral("  no ") + source + QLatin1Char(' ') + art + QStringLiteral(" picture for ") + forItem);
         ++CountMissing;
         state.Set(cStateMissing);
-        return false;
+        return TSaveOutcome::NoPicture;
     }
 
     WriteLog(4, QStringLiteral("  ") + source + QStringLiteral(" [: ") + art + QStringLiteral(" :] picture for ") + forItem);
@@ -213,7 +217,7 @@ bool SaveArtPicture(TWebClient &client, const TArtPicture &picture, const TState
         // there stays, with its state.
         WriteLog(4, QStringLiteral("  ") + art + QStringLiteral(" download stopped."));
         state.Set(before);
-        return false;
+        return TSaveOutcome::Stopped;
     } catch (const TWebError &error) {
         received = false;
         WriteLog(4, QStringLiteral("  ") + art + QStringLiteral(" download failed [") + error.Message()
@@ -231,8 +235,8 @@ bool SaveArtPicture(TWebClient &client, const TArtPicture &picture, const TState
         WriteLog(3, QStringLiteral("  Exception for ") + art + QStringLiteral(" - ") + file + QStringLiteral(" [")
                         + main.error + QLatin1Char(']'));
 
-    const bool saved = main.placed;
-    if (saved) {
+    const TSaveOutcome outcome = main.placed ? TSaveOutcome::Saved : TSaveOutcome::Failed;
+    if (outcome == TSaveOutcome::Saved) {
         WriteLog(4, QStringLiteral("  ") + source + QLatin1Char(' ') + art + QStringLiteral(" picture saved."));
         ++CountDownloaded;
         state.Set(cStateOK);
@@ -254,7 +258,7 @@ bool SaveArtPicture(TWebClient &client, const TArtPicture &picture, const TState
         } catch (const TWebStopped &) {
             WriteLog(4, QStringLiteral("  ") + art + QStringLiteral(" thumb download stopped."));
             state.Refresh();
-            return saved;
+            return outcome;
         } catch (const TWebError &error) {
             thumbReceived = false;
             WriteLog(4, QStringLiteral("  ") + art + QStringLiteral(" thumb download failed [") + error.Message()
@@ -275,7 +279,7 @@ bool SaveArtPicture(TWebClient &client, const TArtPicture &picture, const TState
         state.Refresh();
         ProcessMessages();
     }
-    return saved;
+    return outcome;
 }
 
 // ---------------------------------------------------------------------------

@@ -14,6 +14,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 namespace {
 
@@ -26,8 +29,8 @@ const TPictureKind &MusicKind(TGetDB mediaKind, const char *pictureKind)
 
 // One picture of a music plan: picked by `query` from the reply and saved as
 // the main picture (and small copy) of `kind`.
-bool SaveMusicPicture(TArtJob &job, int row, const TPictureKind &kind, const QString &artName, const TArtQuery &query,
-                      const QString &reply, const TStateField &state)
+TSaveOutcome SaveMusicPicture(TArtJob &job, int row, const TPictureKind &kind, const QString &artName,
+                              const TArtQuery &query, const QString &reply, const TStateField &state)
 {
     const TDBData &item = job.list.Item(row);
     TArtPicture picture;
@@ -53,6 +56,26 @@ QString BackgroundRecordKey(const QString &target)
     return key;
 }
 
+// Whether a reply's picture id has the form fanart.tv gives its ids: digits,
+// or a short token of letters, digits, "_" and "-".  The id becomes part of a
+// file name and of a stored path, so anything else (a delimiter, "..", a
+// drive or stream colon) is refused.
+bool UsablePictureID(const QString &id)
+{
+    static const QRegularExpression form(QStringLiteral("\\A(?:[0-9]+|[A-Za-z0-9_-]{1,64})\\z"));
+    return form.match(id).hasMatch();
+}
+
+// The folder part of the background setting (a name prefix): up to and with
+// its last delimiter.  Taken from the setting alone, so no reply text can
+// choose the folder a picture is saved in.
+QString BackgroundFolderSetting()
+{
+    const qsizetype last =
+        std::max(MusicFolderBackground.lastIndexOf(QLatin1Char('/')), MusicFolderBackground.lastIndexOf(QLatin1Char('\\')));
+    return last < 0 ? QString() : MusicFolderBackground.left(last + 1);
+}
+
 void Backgrounds(TArtJob &job, int row, const QString &reply)
 {
     const TPictureKind &kind = MusicKind(gdbMusic, "Background");
@@ -73,7 +96,15 @@ void Backgrounds(TArtJob &job, int row, const QString &reply)
         const TStateField state(job.list, row, &TDBData::HFA);
         const QString countMask = prefix + PictureFileKey(gdbMusic, item) + QStringLiteral("*.jpg");
         for (const QString &entry : entries) {
-            const QString target = prefix + BackgroundPictureName(item, ArtEntryID(entry));
+            if (JobStopped())
+                break;
+            const QString id = ArtEntryID(entry);
+            if (!UsablePictureID(id)) {
+                WriteLog(4, QStringLiteral("  Background: Wrong picture id [") + id + QStringLiteral("] ")
+                                + ArtEntryURL(entry) + QStringLiteral(" skipped."));
+                continue;
+            }
+            const QString target = prefix + BackgroundPictureName(item, id);
             const QString record = BackgroundRecordKey(target);
             if (QFileInfo::exists(target) || HasBackground(item.Name, record, gdbMusic)) {
                 WriteLog(4, QStringLiteral("  [SE]: ") + target + QStringLiteral(" already have/downloaded."));
@@ -82,9 +113,9 @@ void Backgrounds(TArtJob &job, int row, const QString &reply)
                 picture.mediaKind = gdbMusic;
                 picture.artName = QStringLiteral("Background");
                 picture.url = ArtEntryURL(entry);
-                picture.folder = QFileInfo(target).path();
+                picture.folder = BackgroundFolderSetting();
                 picture.target = target;
-                if (SaveArtPicture(job.client, picture, state)) {
+                if (SaveArtPicture(job.client, picture, state) == TSaveOutcome::Saved) {
                     NewArtistBackdrops = true;
                     AddBackground(item.Name, record, gdbMusic);
                 }
@@ -110,10 +141,12 @@ void Discs(TArtJob &job, int row, const QString &reply)
     if (KeptInUpdate(job, row, QStringLiteral("CD"), PicturePath(kind, job.list.Item(row)), fakeRecorded)) {
         state.Set(cStateOK);
     } else {
-        const bool saved = SaveMusicPicture(job, row, kind, QStringLiteral("CD"),
-                                            job.Query(QStringLiteral("cdart"), QString(), TLanguageRule::Free), reply,
-                                            state);
-        if (fakeHooks && saved)
+        const TSaveOutcome outcome =
+            SaveMusicPicture(job, row, kind, QStringLiteral("CD"),
+                             job.Query(QStringLiteral("cdart"), QString(), TLanguageRule::Free), reply, state);
+        if (outcome == TSaveOutcome::Stopped)
+            return;
+        if (fakeHooks && outcome == TSaveOutcome::Saved)
             ForgetFakeCD(job.list.Item(row).Name, gdbMusicAlbums);
         else if (fakeHooks)
             MakeRecordedFakeCD(job, row);
@@ -133,7 +166,8 @@ void Discs(TArtJob &job, int row, const QString &reply)
         TArtQuery query = job.Query(QStringLiteral("cdart"), QString(), TLanguageRule::Free);
         query.number = disc;
         query.numberKey = QStringLiteral("disc");
-        SaveExtraPicture(job, row, artName, query, reply, folder, target);
+        if (SaveExtraPicture(job, row, artName, query, reply, folder, target) == TSaveOutcome::Stopped)
+            return;
     }
 }
 
@@ -141,19 +175,29 @@ void Discs(TArtJob &job, int row, const QString &reply)
 
 void RunArtistPlan(TArtJob &job, int row, const QString &reply)
 {
+    // The update method keeps a logo or banner on disk whatever its state
+    // says (a MusicBrainz look-up leaves HCA "-" behind it), as it keeps the
+    // pictures of every other kind.
     const TPictureKind &logo = MusicKind(gdbMusic, "ClearArt");
-    if (job.Wanted(PictureFolder(logo), job.list.Item(row).HCA)) {
-        const TArtQuery query = job.hd ? job.Query(QStringLiteral("hdmusiclogo"), QStringLiteral("musiclogo"), TLanguageRule::Free)
-                                       : job.Query(QStringLiteral("musiclogo"), QStringLiteral("hdmusiclogo"), TLanguageRule::Free);
-        SaveMusicPicture(job, row, logo, QStringLiteral("ClearArt"), query, reply,
-                         TStateField(job.list, row, &TDBData::HCA));
+    if (const TStateField state(job.list, row, &TDBData::HCA); job.Wanted(PictureFolder(logo), state.Value())) {
+        if (KeptInUpdate(job, row, QStringLiteral("ClearArt"), PicturePath(logo, job.list.Item(row)), false)) {
+            state.Set(cStateOK);
+        } else {
+            const TArtQuery query =
+                job.hd ? job.Query(QStringLiteral("hdmusiclogo"), QStringLiteral("musiclogo"), TLanguageRule::Free)
+                       : job.Query(QStringLiteral("musiclogo"), QStringLiteral("hdmusiclogo"), TLanguageRule::Free);
+            SaveMusicPicture(job, row, logo, QStringLiteral("ClearArt"), query, reply, state);
+        }
     }
 
     const TPictureKind &banner = MusicKind(gdbMusic, "Banner");
-    if (job.Wanted(PictureFolder(banner), job.list.Item(row).HBP))
-        SaveMusicPicture(job, row, banner, QStringLiteral("Banner"),
-                         job.Query(QStringLiteral("musicbanner"), QString(), TLanguageRule::Free), reply,
-                         TStateField(job.list, row, &TDBData::HBP));
+    if (const TStateField state(job.list, row, &TDBData::HBP); job.Wanted(PictureFolder(banner), state.Value())) {
+        if (KeptInUpdate(job, row, QStringLiteral("Banner"), PicturePath(banner, job.list.Item(row)), false))
+            state.Set(cStateOK);
+        else
+            SaveMusicPicture(job, row, banner, QStringLiteral("Banner"),
+                             job.Query(QStringLiteral("musicbanner"), QString(), TLanguageRule::Free), reply, state);
+    }
 
     // An artist's thumbnail the user has is never replaced, in any method.
     const TPictureKind &thumb = MusicKind(gdbMusic, "ArtistThumb");

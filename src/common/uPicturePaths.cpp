@@ -98,9 +98,11 @@ QString PictureThumbName(const TPictureKind &kind, const TDBData &item)
 QString SeasonPictureName(const TPictureKind &kind, const TDBData &series, const QString &season)
 {
     const QString key = PictureFileKey(gdbSeasons, series);
-    if (key.isEmpty() || season.isEmpty())
+    // Season texts come from the media centre's database like names do.
+    const QString safeSeason = Safe(season);
+    if (key.isEmpty() || safeSeason.isEmpty())
         return QString();
-    return key + QStringLiteral("_s") + season + QLatin1String(kind.fileSuffix);
+    return key + QStringLiteral("_s") + safeSeason + QLatin1String(kind.fileSuffix);
 }
 
 QString DiscPictureName(const TPictureKind &kind, const TDBData &album, int disc)

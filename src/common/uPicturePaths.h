@@ -52,7 +52,8 @@ QString PictureFolderNow(const TPictureKind &kind, TPictureSwitch rule = TPictur
 //   main picture:  key + suffix ("75682.png", "Alien CollectionL.jpg"); empty
 //                  for season kinds and backgrounds (see below)
 //   small copy:    key + ".jpg" for the kinds that keep one, else empty
-//   season:        ID + "_s" + season + ".png" (season kinds)
+//   season:        ID + "_s" + season + ".png" (season kinds; the season
+//                  text made safe like a name)
 //   further disc:  key + ".CD" + disc + ".png" (the album disc kind)
 //   background:    key + " (" + picture id + ").jpg", or key + ".jpg" without
 //                  an id (IsBackgroundFileOf recognises both)

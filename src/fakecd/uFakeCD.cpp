@@ -3,6 +3,7 @@
 #include "app/uMainLog.h"
 #include "artwork/uInternet.h"
 #include "common/uLogging.h"
+#include "common/uPicturePaths.h"
 #include "common/uRunProgram.h"
 #include "common/uTools.h"
 #include "config/uSettings.h"
@@ -193,12 +194,21 @@ QString ExtraText(TGetDB mediaKind, const TDBData &item, const QString &season, 
     }
 }
 
-// The file name of an item's disc picture.
+const TPictureKind &SeasonDiscKind()
+{
+    static const TPictureKind &kind = *FindPictureKind(gdbSeasons, QLatin1String("CDArt"));
+    return kind;
+}
+
+// The file name of an item's disc picture; a season's is named where every
+// other part of the program names it.
 QString DiscFileName(TGetDB mediaKind, const TDBData &item, const QString &season)
 {
     switch (mediaKind) {
     case gdbSeries:
-        return Safe(item.ID) + (season.isEmpty() ? QString() : QStringLiteral("_s") + Safe(season)) + QStringLiteral(".png");
+        if (!season.isEmpty())
+            return SeasonPictureName(SeasonDiscKind(), item, season);
+        return Safe(item.ID) + QStringLiteral(".png");
     case gdbMovies:
         return Safe(item.ID) + QStringLiteral(".png");
     default:
@@ -276,6 +286,15 @@ QString PickSource(const TFakeKind &kind, const TDBData &item, const QString &se
     return picked;
 }
 
+// How one try of the maker ended.
+enum class TMakeEnd {
+    Made,
+    Failed,
+    // The application is closing: the program was left running and no
+    // further program may start, for this item or any other.
+    Abandoned,
+};
+
 void SetFailed(TItemList &list, int row, const TStateField &state)
 {
     state.Set(cStateMissing);
@@ -284,7 +303,7 @@ void SetFailed(TItemList &list, int row, const TStateField &state)
 }
 
 // One try with one mask (no "|").
-bool MakeWithOneMask(const TFakeKind &kind, TItemList &list, int row, const TStateField &state,
+TMakeEnd MakeWithOneMask(const TFakeKind &kind, TItemList &list, int row, const TStateField &state,
                      const QString &season, const QString &mask)
 {
     state.Set(cMakeState);
@@ -310,7 +329,7 @@ bool MakeWithOneMask(const TFakeKind &kind, TItemList &list, int row, const TSta
                         .arg(picked.size()));
         state.Set(cStateMissing);
         ++CountMissing;
-        return false;
+        return TMakeEnd::Failed;
     }
     const QString target = FullPath(discFolder + DiscFileName(kind.mediaKind, item, season));
     const QString sourceFile = FullPath(source + picked);
@@ -339,7 +358,7 @@ bool MakeWithOneMask(const TFakeKind &kind, TItemList &list, int row, const TSta
     if (program.isEmpty()) {
         WriteLog(4, QStringLiteral("  Fake: ") + FakeProgram + QStringLiteral(" not found."));
         ++CountMissing;
-        return false;
+        return TMakeEnd::Failed;
     }
     WriteLog(4, QStringLiteral("  Fake: Execute ") + FakeProgram + QLatin1Char(' ') + parameters);
     const TProgramRun run = RunProgram(program, parameters, TStopRule::KeepWaiting);
@@ -353,7 +372,7 @@ bool MakeWithOneMask(const TFakeKind &kind, TItemList &list, int row, const TSta
             state.Set(cStateOK);
             list.SetField(row, &TDBData::HCD, cStateOK);
             ++CountDownloaded;
-            return true;
+            return TMakeEnd::Made;
         }
         failure = QStringLiteral("  Fake: Target file not found :(");
     } else if (run.end == TProgramRun::TEnd::Exited) {
@@ -365,31 +384,38 @@ bool MakeWithOneMask(const TFakeKind &kind, TItemList &list, int row, const TSta
     if (!run.errorOutput.isEmpty())
         WriteLog(4, QStringLiteral("  Fake: Program error output: ") + run.errorOutput);
     SetFailed(list, row, state);
-    return false;
+    return run.end == TProgramRun::TEnd::Abandoned ? TMakeEnd::Abandoned : TMakeEnd::Failed;
 }
 
 // Several masks joined by "|" are tried in turn until one makes the picture.
-bool MakeWithMasks(const TFakeKind &kind, TItemList &list, int row, const TStateField &state,
-                   const QString &season, const QString &masks)
+TMakeEnd MakeWithMasks(const TFakeKind &kind, TItemList &list, int row, const TStateField &state,
+                       const QString &season, const QString &masks)
 {
     const qsizetype bar = masks.indexOf(QLatin1Char('|'));
     if (bar < 0)
         return MakeWithOneMask(kind, list, row, state, season, masks);
     WriteLog(4, QLatin1String(kind.multiMaskLine) + masks);
-    return MakeWithOneMask(kind, list, row, state, season, masks.left(bar))
-           || MakeWithMasks(kind, list, row, state, season, masks.mid(bar + 1));
+    const TMakeEnd first = MakeWithOneMask(kind, list, row, state, season, masks.left(bar));
+    if (first != TMakeEnd::Failed)
+        return first;
+    return MakeWithMasks(kind, list, row, state, season, masks.mid(bar + 1));
+}
+
+TMakeEnd Make(TGetDB mediaKind, TItemList &list, int row, const TStateField &state, const QString &season)
+{
+    const TFakeKind *kind = FindFakeKind(mediaKind);
+    if (!kind) {
+        WriteLog(3, QStringLiteral("  Fake: no fake disc pictures for media kind ") + QString::number(int(mediaKind)));
+        return TMakeEnd::Failed;
+    }
+    return MakeWithMasks(*kind, list, row, state, season, *kind->mask);
 }
 
 } // namespace
 
 bool MakeFakeCD(TGetDB mediaKind, TItemList &list, int row, const TStateField &state, const QString &season)
 {
-    const TFakeKind *kind = FindFakeKind(mediaKind);
-    if (!kind) {
-        WriteLog(3, QStringLiteral("  Fake: no fake disc pictures for media kind ") + QString::number(int(mediaKind)));
-        return false;
-    }
-    return MakeWithMasks(*kind, list, row, state, season, *kind->mask);
+    return Make(mediaKind, list, row, state, season) == TMakeEnd::Made;
 }
 
 void MakeSeasonFakeCDs(TItemList &list, int row, const TStateField &state, TDownloadMethod method)
@@ -403,7 +429,11 @@ void MakeSeasonFakeCDs(TItemList &list, int row, const TStateField &state, TDown
             seasons.append(part.trimmed());
     WriteLog(4, QStringLiteral("  Fake: Series: ") + item.ID + QStringLiteral(" - ") + item.Name + QStringLiteral(" seasons ")
                     + QString::number(seasons.size()) + QStringLiteral(" - ") + item.Add);
+    bool madeAny = false;
     for (const QString &season : seasons) {
+        // A stopped job starts no further program.
+        if (JobStopped())
+            break;
         if (method == dmUpdate) {
             const QString existing = SeasonTarget(item, season);
             if (!existing.isEmpty() && QFileInfo(existing).isFile()) {
@@ -412,7 +442,14 @@ void MakeSeasonFakeCDs(TItemList &list, int row, const TStateField &state, TDown
                 continue;
             }
         }
-        MakeFakeCD(gdbSeries, list, row, state, season);
+        madeAny = true;
+        if (Make(gdbSeries, list, row, state, season) == TMakeEnd::Abandoned)
+            break;
+    }
+    // With every season's picture there, the state tells of the series' own disc.
+    if (!madeAny) {
+        const TPictureKind &seriesDisc = *FindPictureKind(gdbSeries, QLatin1String("CDArt"));
+        state.Set(PictureState(PictureFolderNow(seriesDisc), PictureFileName(seriesDisc, item)));
     }
     state.Refresh();
 }

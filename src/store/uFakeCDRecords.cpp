@@ -26,15 +26,18 @@ void forgetInOldFile(const QString &key)
 
 } // namespace
 
-bool HasFakeCD(const QString &Key, TGetDB Kind)
+bool FakeCDRecorded(const QString &Key, TGetDB Kind)
 {
-    if (!FakeCDIgnore)
-        return false;
     const QString key = StoreKey(Key);
     DBSelect(cFakeCD, cName, key, cType, QString(), SQLWhere({cType}, {KindTag[Kind]}));
     if (LastDBResult)
         return true;
     return oldFile().ReadBool(cFakeCD, key, false);
+}
+
+bool HasFakeCD(const QString &Key, TGetDB Kind)
+{
+    return FakeCDIgnore && FakeCDRecorded(Key, Kind);
 }
 
 void RecordFakeCD(const QString &Key, TGetDB Kind)

@@ -12,6 +12,10 @@
 // True when a fake disc picture is recorded for the item and FakeCDIgnore is
 // on; always false while FakeCDIgnore is off.
 bool HasFakeCD(const QString &Key, TGetDB Kind);
+// Whether a fake disc picture is recorded for the item, whatever FakeCDIgnore
+// says: the question before a disc picture on disk may be replaced by a new
+// fake (a recorded fake may, a real one never).
+bool FakeCDRecorded(const QString &Key, TGetDB Kind);
 void RecordFakeCD(const QString &Key, TGetDB Kind);
 void ForgetFakeCD(const QString &Key, TGetDB Kind);
 void ForgetFakeCDAll(const QString &Key);

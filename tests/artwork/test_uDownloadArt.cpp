@@ -17,6 +17,7 @@
 #include "store/uTMDB.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -51,6 +52,17 @@ protected:
     }
 
     QString Pic(const QString &name) const { return server.PictureURL(name); }
+    QString Trouble(const QString &rest) const { return server.BaseURL() + QStringLiteral("/trouble/") + rest; }
+
+    // Presses Stop as soon as `field` of an item shows that its picture is on
+    // its way; nullptr: never.
+    void StopWhenFetching(QString TDBData::*const *field)
+    {
+        QObject::connect(&list, &QAbstractItemModel::dataChanged, [this, field](const QModelIndex &index) {
+            if (*field && (list.Item(index.row()).**field).startsWith(QStringLiteral("Get ")))
+                QTimer::singleShot(0, [] { ProcessRun = false; });
+        });
+    }
 
     // A fanart.tv reply with the given art arrays.
     static QByteArray Reply(const QList<QPair<QString, QList<TEntry>>> &arrays)
@@ -463,6 +475,92 @@ TEST_F(SeriesDownloadTest, StopEndsTheRunAfterTheCurrentItemAndStillWritesTheClo
     EXPECT_FALSE(ProcessBusy);
 }
 
+TEST_F(SeriesDownloadTest, AfterStopNoSeriesFakeCDIsMadeAndNothingIsCounted)
+{
+    UseFakeMaker(FakeCDSeries, FakeCDSeriesSource, FakeCDSeriesMask);
+    SeriesCFolder = Dir(QStringLiteral("CDArt/Series"));
+    // Only the clear art is listed: every later art kind would count missing.
+    ServeFanart(QStringLiteral("tv/75682"), Reply({{QStringLiteral("hdclearart"), {{Trouble(QStringLiteral("stall.png"))}}}}));
+    AddSeries(QStringLiteral("75682"), QStringLiteral("Bones"), QString());
+    QString TDBData::*stopOn = &TDBData::HCA;
+    StopWhenFetching(&stopOn);
+
+    EXPECT_TRUE(Run(gdbSeries, dmAll));
+
+    EXPECT_FALSE(QFileInfo::exists(SeriesCFolder + QStringLiteral("75682.png")));
+    EXPECT_TRUE(LogTexts().filter(QStringLiteral("Fake:")).isEmpty()) << qPrintable(LogTexts().join('\n'));
+    EXPECT_TRUE(LogTexts().contains(QStringLiteral("Download complete. Missing: 0 Download: 0")))
+        << qPrintable(LogTexts().join('\n'));
+}
+
+TEST_F(SeriesDownloadTest, TheSeriesFakeCDAndItsSeasonsAreMadeByTheDownload)
+{
+    UseFakeMaker(FakeCDSeries, FakeCDSeriesSource, FakeCDSeriesMask);
+    FakeCDSeasons = true;
+    SeriesCFolder = Dir(QStringLiteral("CDArt/Series"));
+    SeasonCFolder = Dir(QStringLiteral("CDArt/Series/Seasons"));
+    ServeSeries(QStringLiteral("75682"));
+    AddSeries(QStringLiteral("75682"), QStringLiteral("Bones"), QStringLiteral("1|2"));
+
+    EXPECT_TRUE(Run(gdbSeries, dmAll));
+
+    for (const QString &disc : {SeriesCFolder + QStringLiteral("75682.png"), SeasonCFolder + QStringLiteral("75682_s1.png"),
+                                SeasonCFolder + QStringLiteral("75682_s2.png")})
+        EXPECT_EQ(ReadFile(disc), server.Picture(QStringLiteral("jpg"))) << qPrintable(disc);
+    EXPECT_EQ(list.Item(0).HCD, cStateOK);
+
+    // Everything there: the next update makes nothing and the one after
+    // passes the series over.
+    for (QString TDBData::*state : {&TDBData::HCA, &TDBData::HCL, &TDBData::HBP, &TDBData::HAC})
+        list.ItemRef(0).*state = cStateOK;
+    list.ItemRef(0).HCD = cStateMissing;
+    EXPECT_TRUE(Run(gdbSeries, dmUpdate));
+    EXPECT_EQ(list.Item(0).HCD, cStateOK);
+    server.ClearRequests();
+    EXPECT_TRUE(Run(gdbSeries, dmUpdate));
+    EXPECT_TRUE(server.Requests().isEmpty());
+}
+
+// Season discs are made, never downloaded: missing ones are worth a request
+// only when the plan would make them.
+TEST_F(SeriesDownloadTest, UpdateVisitsASeriesForItsSeasonDiscsOnlyWhenTheyCanBeMade)
+{
+    struct TCase {
+        const char *situation;
+        bool seasons;
+        bool program;
+        bool visited;
+    };
+    const TCase cases[] = {
+        {"season fakes off", false, true, false},
+        {"no fake program", true, false, false},
+        {"season fakes can be made", true, true, true},
+    };
+    ServeSeries(QStringLiteral("75682"));
+    UseFakeMaker(FakeCDSeries, FakeCDSeriesSource, FakeCDSeriesMask);
+    const QString program = FakeProgram;
+    SeriesCFolder = Dir(QStringLiteral("CDArt/Series"));
+    SeasonCFolder = Dir(QStringLiteral("CDArt/Series/Seasons"));
+    WriteFile(SeriesCFolder + QStringLiteral("75682.png"), server.Picture(QStringLiteral("png")));
+    for (const TCase &c : cases) {
+        FakeCDSeasons = c.seasons;
+        FakeProgram = c.program ? program : QString();
+        list.Clear();
+        server.ClearRequests();
+        AddSeries(QStringLiteral("75682"), QStringLiteral("Bones"), QStringLiteral("1|2"));
+        for (QString TDBData::*state : {&TDBData::HCA, &TDBData::HCL, &TDBData::HBP, &TDBData::HAC, &TDBData::HCD})
+            list.ItemRef(0).*state = cStateOK;
+        // The season banners are there; the season discs are not.
+        WriteFile(SeasonBFolder + QStringLiteral("75682_s1.png"), server.Picture(QStringLiteral("png")));
+        WriteFile(SeasonBFolder + QStringLiteral("75682_s2.png"), server.Picture(QStringLiteral("png")));
+
+        EXPECT_TRUE(Run(gdbSeries, dmUpdate)) << c.situation;
+
+        EXPECT_EQ(server.RequestsTo(QStringLiteral("/fanart")).size(), c.visited ? 1 : 0) << c.situation;
+        EXPECT_EQ(QFileInfo::exists(SeasonCFolder + QStringLiteral("75682_s2.png")), c.visited) << c.situation;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Movies and collections
 
@@ -512,6 +610,160 @@ TEST_F(MovieDownloadTest, NotFoundAtFanartMakesTheMoviesFakeCD)
     EXPECT_EQ(LogTexts().filter(QStringLiteral("] Try to create FakeCD ...")).size(), 1);
     EXPECT_TRUE(QFileInfo::exists(MoviesCFolder + QStringLiteral("tt0120737.png")));
     EXPECT_TRUE(HasFakeCD(QStringLiteral("tt0120737"), gdbMovies));
+}
+
+// A disc picture on disk is replaced by a fake only when it is a recorded
+// fake itself, and never once Stop was pressed: a failed fetch does not say
+// that the service has no disc.
+struct TDiscCase {
+    const char *situation;
+    const char *disc;  // the listed disc's address below /trouble/; "": no disc listed
+    bool stopFirst;    // Stop while the picture before the disc is on its way (movies)
+    bool stopAtDisc;   // Stop while the disc is on its way
+    bool recordedFake; // the disc on disk is a recorded fake
+};
+
+TEST_F(DownloadArtTest, ARealDiscIsNeverReplacedByAFake)
+{
+    const TDiscCase cases[] = {
+        {"a server error", "status/500", false, false, false},
+        {"a picture failing its check", "html.png", false, false, false},
+        {"a reply without the disc this time", "", false, false, false},
+        {"Stop during the disc fetch", "stall.png", false, true, false},
+        {"Stop during the clear art fetch", "status/500", true, false, false},
+        {"a recorded fake makes way for a new one", "status/500", false, false, true},
+    };
+    const QString movieID = QStringLiteral("tt0120737");
+    const QString albumID = QStringLiteral("2187d248-1a3b-35d0-a4ec-bead586ff547");
+    Movies = Music = true;
+    MoviesFolder = Dir(QStringLiteral("ClearArt/Movies"));
+    MoviesCFolder = Dir(QStringLiteral("CDArt/Movies"));
+    MusicFolderAlbums = Dir(QStringLiteral("CDArt/Music"));
+    UseFakeMaker(FakeCDMovies, FakeCDMoviesSource, FakeCDMoviesMask);
+    FakeCDMusic = true;
+    FakeCDMusicSource = FakeCDMoviesSource;
+    FakeCDMusicMask = FakeCDMoviesMask;
+    QString TDBData::*stopOn = nullptr;
+    StopWhenFetching(&stopOn);
+    const QByteArray real = server.Picture(QStringLiteral("png"), 5000);
+    const QByteArray fake = server.Picture(QStringLiteral("jpg"));
+
+    for (const TGetDB kind : {gdbMovies, gdbMusicAlbums}) {
+        const bool movie = kind == gdbMovies;
+        const QString key = movie ? movieID : QStringLiteral("Fallen");
+        const QString disc = movie ? MoviesCFolder + movieID + QStringLiteral(".png") : MusicFolderAlbums + QStringLiteral("Fallen.png");
+        for (const TDiscCase &c : cases) {
+            if (c.stopFirst && !movie)
+                continue;
+            const std::string situation = std::string(movie ? "movie: " : "album: ") + c.situation;
+            list.Clear();
+            ForgetFakeCD(key, kind);
+            WriteFile(disc, real);
+            if (c.recordedFake)
+                RecordFakeCD(key, kind);
+            QList<QPair<QString, QList<TEntry>>> arrays;
+            const QString lang = movie ? QStringLiteral("en") : QString();
+            if (movie)
+                arrays.append({QStringLiteral("movieart"),
+                               {{c.stopFirst ? Trouble(QStringLiteral("stall.png")) : Pic(QStringLiteral("art.png"))}}});
+            if (*c.disc)
+                arrays.append({movie ? QStringLiteral("moviedisc") : QStringLiteral("cdart"),
+                               {{Trouble(QLatin1String(c.disc)), lang}}});
+            ServeFanart(movie ? QStringLiteral("movies/") + movieID : QStringLiteral("music/albums/") + albumID, Reply(arrays));
+            if (movie)
+                list.Append(TDBData{.ID = movieID, .Name = QStringLiteral("The Fellowship of the Ring"),
+                                    .HCA = cStateMissing, .HCD = cStateMissing});
+            else
+                list.Append(TDBData{.ID = albumID, .Name = QStringLiteral("Fallen"), .HCD = cStateMissing,
+                                    .HFA = QStringLiteral("1"), .Add = QStringLiteral("Evanescence|Fallen")});
+            stopOn = c.stopFirst ? &TDBData::HCA : c.stopAtDisc ? &TDBData::HCD : nullptr;
+
+            EXPECT_TRUE(Run(kind, dmAll)) << situation;
+            stopOn = nullptr;
+
+            const bool stopped = c.stopFirst || c.stopAtDisc;
+            const bool fakeMade = c.recordedFake && !stopped;
+            EXPECT_EQ(ReadFile(disc), fakeMade ? fake : real) << situation;
+            EXPECT_EQ(FakeCDRecorded(key, kind), c.recordedFake) << situation;
+            const int before = movie && !c.stopFirst ? 1 : 0; // the clear art
+            EXPECT_EQ(CountDownloaded, before + (fakeMade ? 1 : 0)) << situation;
+            EXPECT_EQ(CountMissing, stopped ? 0 : 1) << situation;
+            if (stopped) {
+                EXPECT_TRUE(LogTexts().filter(QStringLiteral("Fake:")).isEmpty()) << situation;
+                EXPECT_EQ(list.Item(0).HCD, cStateMissing) << situation << ": the state as it was";
+            } else {
+                EXPECT_EQ(list.Item(0).HCD, cStateOK) << situation << ": the disc there";
+            }
+            RestartLog();
+        }
+    }
+}
+
+// A 404 from fanart.tv may lead to a fake disc: the line saying so is
+// written under the general conditions, then the kind decides.
+struct TNotFoundCase {
+    const char *situation;
+    TGetDB kind;
+    bool kindSwitch;  // FakeCDSeries, FakeCDMovies, FakeCDMusic
+    bool discThere;
+    bool tryLine;
+    bool fakeMade;
+};
+
+TEST_F(DownloadArtTest, NotFoundTriesAFakeCDUnderTheGeneralConditions)
+{
+    const TNotFoundCase cases[] = {
+        {"series", gdbSeries, true, false, true, true},
+        {"series with its disc there", gdbSeries, true, true, false, false},
+        {"album", gdbMusicAlbums, true, false, true, true},
+        {"movie with its fake switch off", gdbMovies, false, false, true, false},
+        {"collection", gdbMoviesCollections, true, false, false, false},
+    };
+    Series = Movies = MoviesCollections = Music = true;
+    SeriesCFolder = Dir(QStringLiteral("CDArt/Series"));
+    MoviesCFolder = Dir(QStringLiteral("CDArt/Movies"));
+    MusicFolderAlbums = Dir(QStringLiteral("CDArt/Music"));
+    MoviesCollectionsCFolder = Dir(QStringLiteral("CDArt/Collections"));
+    UseFakeMaker(FakeCDSeries, FakeCDSeriesSource, FakeCDSeriesMask);
+    FakeCDMoviesSource = FakeCDMusicSource = FakeCDSeriesSource;
+    FakeCDMoviesMask = FakeCDMusicMask = FakeCDSeriesMask;
+    for (const TNotFoundCase &c : cases) {
+        FakeCDSeries = FakeCDMovies = FakeCDMusic = c.kindSwitch;
+        list.Clear();
+        // Nothing recorded: the double answers 404 as fanart.tv does.
+        switch (c.kind) {
+        case gdbSeries:
+            list.Append(TDBData{.ID = QStringLiteral("404001"), .Name = QStringLiteral("Unknown"), .HCD = cStateMissing});
+            break;
+        case gdbMovies:
+            list.Append(TDBData{.ID = QStringLiteral("tt0404002"), .Name = QStringLiteral("Unknown"), .HCD = cStateMissing});
+            break;
+        case gdbMoviesCollections:
+            list.Append(TDBData{.ID = QStringLiteral("-"), .Name = QStringLiteral("Unknown Collection"),
+                                .HCD = cStateMissing, .Add = QStringLiteral("404003")});
+            break;
+        default:
+            list.Append(TDBData{.ID = QStringLiteral("00000000-0000-0000-0000-000000404004"), .Name = QStringLiteral("Unknown"),
+                                .HCD = cStateMissing, .HFA = QStringLiteral("1"), .Add = QStringLiteral("Nobody|Unknown")});
+            break;
+        }
+        const TPictureKind &discKind = *FindPictureKind(c.kind, QLatin1String("CDArt"));
+        const QString disc = PicturePath(discKind, list.Item(0));
+        if (c.discThere)
+            WriteFile(disc, server.Picture(QStringLiteral("png"), 5000));
+
+        EXPECT_TRUE(Run(c.kind, dmAll)) << c.situation;
+
+        EXPECT_EQ(LogTexts().filter(QStringLiteral("Try to create FakeCD")),
+                  c.tryLine ? QStringList{QStringLiteral("- HTTP [Not Found] Try to create FakeCD ...")} : QStringList())
+            << c.situation;
+        EXPECT_EQ(LogTexts().filter(QStringLiteral("  Fake: Execute ")).size(), c.fakeMade ? 1 : 0) << c.situation;
+        EXPECT_EQ(QFileInfo::exists(disc), c.fakeMade || c.discThere) << c.situation;
+        if (c.kind == gdbMusicAlbums) {
+            EXPECT_EQ(FakeCDRecorded(list.Item(0).Name, c.kind), c.fakeMade) << c.situation;
+        }
+        RestartLog();
+    }
 }
 
 class CollectionDownloadTest : public DownloadArtTest
@@ -625,6 +877,68 @@ TEST_F(ArtistDownloadTest, BackgroundsUpToTheCountSkippingPresentAndRecordedOnes
     EXPECT_TRUE(QFileInfo::exists(thumbs + QStringLiteral("KasabianL.jpg")));
     EXPECT_TRUE(pictures.contains(QStringLiteral("/pictures/thumb.jpg/preview")));
     EXPECT_EQ(server.RequestsTo(QStringLiteral("/fanart")).first().Header(QStringLiteral("Referer")), cRefererMusicBrainz);
+}
+
+// A picture id becomes part of a file name and of a stored path: only the
+// forms the service gives are taken.
+TEST_F(ArtistDownloadTest, BackgroundIDsThatAreNoIDsNeverBecomeFileNames)
+{
+    // (Three levels up is still inside the test's folder.)
+    const QStringList refused = {QStringLiteral("x/../../../OUTSIDE"), QStringLiteral("..\\..\\OUTSIDE"),
+                                 QStringLiteral("C:OUTSIDE"), QStringLiteral("a b"), QString(65, QLatin1Char('a'))};
+    QList<TEntry> backgrounds;
+    for (int i = 0; i < refused.size(); ++i)
+        backgrounds.append({Pic(QStringLiteral("bad%1.jpg").arg(i)), QString(), QString(), refused.at(i)});
+    backgrounds.append({Pic(QStringLiteral("digits.jpg")), QString(), QString(), QStringLiteral("12345")});
+    backgrounds.append({Pic(QStringLiteral("token.jpg")), QString(), QString(), QStringLiteral("aB3_x-9")});
+    ServeFanart(QStringLiteral("music/") + kID, Reply({{QStringLiteral("artistbackground"), backgrounds}}));
+    MusicBackCount = -1;
+    MusicFolder.clear();
+    MusicArtist = false;
+
+    EXPECT_TRUE(Run(gdbMusic, dmAll));
+
+    EXPECT_EQ(QDir(MusicFolderBackground).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name),
+              (QStringList{QStringLiteral("Kasabian (12345).jpg"), QStringLiteral("Kasabian (aB3_x-9).jpg")}));
+    QStringList everything;
+    QDirIterator it(Folder(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        everything.append(it.next());
+    EXPECT_TRUE(everything.filter(QStringLiteral("OUTSIDE")).isEmpty()) << qPrintable(everything.join('\n'));
+    EXPECT_EQ(Requested(QStringLiteral("/pictures")),
+              (QStringList{QStringLiteral("/pictures/digits.jpg"), QStringLiteral("/pictures/token.jpg")}));
+    EXPECT_EQ(LogTexts().filter(QStringLiteral("  Background: Wrong picture id [")).size(), refused.size());
+    EXPECT_EQ(CountMissing, 0);
+    EXPECT_EQ(list.Item(0).HFA, QStringLiteral("2"));
+}
+
+// A MusicBrainz look-up leaves HCA "-": the update method keeps the logo and
+// banner on disk all the same.
+TEST_F(ArtistDownloadTest, UpdateKeepsTheLogoAndBannerOnDisk)
+{
+    MusicFolderBanner = Dir(QStringLiteral("Banner/Music"));
+    MusicFolderBackground.clear();
+    MusicArtist = false;
+    ServeFanart(QStringLiteral("music/") + kID,
+                Reply({{QStringLiteral("musiclogo"), {{Pic(QStringLiteral("logo.png")), QString()}}},
+                       {QStringLiteral("musicbanner"), {{Pic(QStringLiteral("banner.png")), QString()}}}}));
+    const QByteArray mine = server.Picture(QStringLiteral("png"), 5000);
+    WriteFile(MusicFolder + QStringLiteral("Kasabian.png"), mine);
+    WriteFile(MusicFolderBanner + QStringLiteral("Kasabian.png"), mine);
+    list.ItemRef(0).HBP = cStateMissing;
+
+    EXPECT_TRUE(Run(gdbMusic, dmUpdate));
+
+    EXPECT_EQ(ReadFile(MusicFolder + QStringLiteral("Kasabian.png")), mine);
+    EXPECT_EQ(ReadFile(MusicFolderBanner + QStringLiteral("Kasabian.png")), mine);
+    EXPECT_TRUE(Requested(QStringLiteral("/pictures")).isEmpty());
+    EXPECT_EQ(list.Item(0).HCA, cStateOK);
+    EXPECT_EQ(list.Item(0).HBP, cStateOK);
+    EXPECT_EQ(CountMissing + CountDownloaded, 0);
+
+    // The other methods download over them, as for every kind.
+    EXPECT_TRUE(Run(gdbMusic, dmAll));
+    EXPECT_EQ(ReadFile(MusicFolder + QStringLiteral("Kasabian.png")), server.Picture(QStringLiteral("png")));
 }
 
 TEST_F(ArtistDownloadTest, AnArtistThumbnailThatExistsIsNeverReplaced)

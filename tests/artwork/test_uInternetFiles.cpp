@@ -36,7 +36,7 @@ protected:
         picture.folder = folder;
         return picture;
     }
-    bool Save(const TArtPicture &picture) { return SaveArtPicture(*client, picture, TStateField(list, 0, &TDBData::HCA)); }
+    TSaveOutcome Save(const TArtPicture &picture) { return SaveArtPicture(*client, picture, TStateField(list, 0, &TDBData::HCA)); }
     QString Trouble(const QString &rest) const { return server.BaseURL() + QStringLiteral("/trouble/") + rest; }
     QString Target() const { return folder + QStringLiteral("75682.png"); }
     QStringList FolderFiles() const { return QDir(folder).entryList(QDir::Files, QDir::Name); }
@@ -50,7 +50,7 @@ protected:
 TEST_F(SaveArtPictureTest, SavesCheckedPictureAndLogsEveryStep)
 {
     const QString url = server.PictureURL(QStringLiteral("bones-clearart.png"));
-    EXPECT_TRUE(Save(Picture(url)));
+    EXPECT_EQ(Save(Picture(url)), TSaveOutcome::Saved);
 
     EXPECT_EQ(list.Item(0).HCA, cStateOK);
     EXPECT_EQ(shown, (QStringList{QStringLiteral("Get ClearArt picture..."), cStateOK}));
@@ -69,7 +69,7 @@ TEST_F(SaveArtPictureTest, SavesCheckedPictureAndLogsEveryStep)
 TEST_F(SaveArtPictureTest, EmptyAddressCountsOneMissingWithoutARequest)
 {
     list.ItemRef(0).Year.clear();
-    EXPECT_FALSE(Save(Picture(QString())));
+    EXPECT_EQ(Save(Picture(QString())), TSaveOutcome::NoPicture);
     EXPECT_EQ(list.Item(0).HCA, cStateMissing);
     EXPECT_EQ(CountMissing, 1);
     EXPECT_EQ(CountDownloaded, 0);
@@ -84,7 +84,7 @@ TEST_F(SaveArtPictureTest, FolderThatCannotBeMadeCountsNothing)
     picture.folder = Path(QStringLiteral("plain-file/pics/"));
     list.ItemRef(0).HCA = QStringLiteral("before");
 
-    EXPECT_FALSE(Save(picture));
+    EXPECT_EQ(Save(picture), TSaveOutcome::NoFolder);
     EXPECT_EQ(list.Item(0).HCA, QStringLiteral("before"));
     EXPECT_EQ(CountMissing + CountDownloaded, 0);
     EXPECT_TRUE(server.Requests().isEmpty());
@@ -95,7 +95,7 @@ TEST_F(SaveArtPictureTest, ExpandsThePathMaskOfTheFolder)
 {
     TArtPicture picture = Picture(server.PictureURL(QStringLiteral("a.png")));
     picture.folder = Path(QStringLiteral("pics/%YYYY/"));
-    EXPECT_TRUE(Save(picture));
+    EXPECT_EQ(Save(picture), TSaveOutcome::Saved);
     EXPECT_TRUE(QFileInfo::exists(Path(QStringLiteral("pics/%1/75682.png")).arg(QDate::currentDate().year())));
 }
 
@@ -125,7 +125,7 @@ const TBadDownload kBadDownloads[] = {
 
 TEST_P(BadDownloadTest, CountsMissingAndNeverLeavesAPicture)
 {
-    EXPECT_FALSE(Save(Picture(Trouble(QString::fromUtf8(GetParam().trouble)))));
+    EXPECT_EQ(Save(Picture(Trouble(QString::fromUtf8(GetParam().trouble)))), TSaveOutcome::Failed);
     EXPECT_EQ(list.Item(0).HCA, cStateMissing);
     EXPECT_EQ(CountMissing, 1);
     EXPECT_EQ(CountDownloaded, 0);
@@ -137,7 +137,7 @@ TEST_P(BadDownloadTest, KeepsThePictureThatWasThere)
 {
     const QByteArray earlier = server.Picture(QStringLiteral("jpg"));
     WriteFile(Target(), earlier);
-    EXPECT_FALSE(Save(Picture(Trouble(QString::fromUtf8(GetParam().trouble)))));
+    EXPECT_EQ(Save(Picture(Trouble(QString::fromUtf8(GetParam().trouble)))), TSaveOutcome::Failed);
     EXPECT_EQ(ReadFile(Target()), earlier);
     EXPECT_EQ(FolderFiles(), QStringList{QStringLiteral("75682.png")});
 }
@@ -155,7 +155,7 @@ TEST_F(SaveArtPictureTest, StopDuringTheDownloadEndsThePictureQuietly)
     ProcessBusy = ProcessRun = true; // a job runs
     QTimer::singleShot(200, [] { ProcessRun = false; }); // the Stop command
 
-    EXPECT_FALSE(Save(picture));
+    EXPECT_EQ(Save(picture), TSaveOutcome::Stopped);
     EXPECT_EQ(list.Item(0).HCA, cStateOK);
     EXPECT_EQ(CountMissing + CountDownloaded, 0);
     EXPECT_EQ(ReadFile(Target()), earlier);
@@ -168,13 +168,13 @@ TEST_F(SaveArtPictureTest, StopDuringTheDownloadEndsThePictureQuietly)
 TEST_F(SaveArtPictureTest, ReplacesAnEarlierPicture)
 {
     WriteFile(Target(), server.Picture(QStringLiteral("jpg")));
-    EXPECT_TRUE(Save(Picture(server.PictureURL(QStringLiteral("new.png")))));
+    EXPECT_EQ(Save(Picture(server.PictureURL(QStringLiteral("new.png")))), TSaveOutcome::Saved);
     EXPECT_EQ(ReadFile(Target()), server.Picture(QStringLiteral("png")));
 }
 
 TEST_F(SaveArtPictureTest, JpegUnderAPngNameIsAUsablePicture)
 {
-    EXPECT_TRUE(Save(Picture(server.PictureURL(QStringLiteral("poster.jpg")))));
+    EXPECT_EQ(Save(Picture(server.PictureURL(QStringLiteral("poster.jpg")))), TSaveOutcome::Saved);
     EXPECT_EQ(ReadFile(Target()), server.Picture(QStringLiteral("jpg")));
 }
 
@@ -183,7 +183,7 @@ TEST_F(SaveArtPictureTest, MusicPicturesAreNamedAfterTheSafeName)
     list.ItemRef(0).Name = QStringLiteral("AC/DC");
     TArtPicture picture = Picture(server.PictureURL(QStringLiteral("logo.png")));
     picture.mediaKind = gdbMusic;
-    EXPECT_TRUE(Save(picture));
+    EXPECT_EQ(Save(picture), TSaveOutcome::Saved);
     EXPECT_EQ(FolderFiles(), QStringList{QStringLiteral("AC_DC.png")});
 }
 
@@ -191,7 +191,7 @@ TEST_F(SaveArtPictureTest, WriteErrorIsLoggedWithItsClass)
 {
     TArtPicture picture = Picture(server.PictureURL(QStringLiteral("a.png")));
     picture.target = Path(QStringLiteral("missing-folder/75682.png"));
-    EXPECT_FALSE(Save(picture));
+    EXPECT_EQ(Save(picture), TSaveOutcome::Failed);
     EXPECT_EQ(CountMissing, 1);
     const QStringList errors = LogLinesOfType('E');
     ASSERT_EQ(errors.size(), 1);
@@ -207,7 +207,7 @@ TEST_F(SaveArtPictureTest, OwnStateLeavesTheItemAlone)
     picture.artName = QStringLiteral("Banner.Season [0/1]");
     picture.target = folder + QStringLiteral("75682_s1.png");
     list.ItemRef(0).HBP = cStateOK;
-    EXPECT_TRUE(SaveArtPicture(*client, picture, TStateField(list, 0, seasonState)));
+    EXPECT_EQ(SaveArtPicture(*client, picture, TStateField(list, 0, seasonState)), TSaveOutcome::Saved);
     EXPECT_EQ(seasonState, cStateOK);
     EXPECT_EQ(list.Item(0).HBP, cStateOK);
     EXPECT_TRUE(list.Item(0).HCA.isEmpty());
@@ -246,7 +246,7 @@ TEST_P(ThumbnailTest, SavesTheThumbnailBesideThePicture)
     picture.sourceName = QString::fromUtf8(c.source);
     picture.target = folder + QStringLiteral("The Avengers CollectionL.jpg");
     picture.thumbTarget = folder + QStringLiteral("The Avengers Collection.jpg");
-    EXPECT_TRUE(Save(picture));
+    EXPECT_EQ(Save(picture), TSaveOutcome::Saved);
     const QList<TRecordedRequest> sent = server.Requests();
     ASSERT_EQ(sent.size(), 2);
     EXPECT_EQ(sent[1].path, QLatin1String(c.requestedThumb));
@@ -267,7 +267,7 @@ TEST_F(SaveArtPictureTest, ThumbnailFailureLeavesTheResult)
     server.ServeOnce(QStringLiteral("/pictures/poster.jpg/preview"), {404, "gone", "text/plain", {}});
     TArtPicture picture = Picture(url);
     picture.thumbTarget = folder + QStringLiteral("thumb.jpg");
-    EXPECT_TRUE(Save(picture));
+    EXPECT_EQ(Save(picture), TSaveOutcome::Saved);
     EXPECT_EQ(list.Item(0).HCA, cStateOK);
     EXPECT_EQ(CountDownloaded, 1);
     EXPECT_EQ(CountMissing, 0);

@@ -116,7 +116,7 @@ TEST_P(PictureRoundTripTest, SavedPictureIsFoundByEveryPart)
     picture.folder = kind->folderSetting ? PictureFolder(*kind) : FixedPictureFolder(*kind);
     if (c.explicitTarget)
         picture.target = PicturePath(*kind, list.Item(0));
-    ASSERT_TRUE(SaveArtPicture(*Client(), picture, TStateField(list, 0, kind->state)))
+    ASSERT_EQ(SaveArtPicture(*Client(), picture, TStateField(list, 0, kind->state)), TSaveOutcome::Saved)
         << qPrintable(LogTexts().join(QLatin1Char('\n')));
 
     const QString saved = PicturePath(*kind, list.Item(0));

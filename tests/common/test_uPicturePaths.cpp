@@ -46,6 +46,11 @@ TEST_F(PicturePathsTest, ItemsOwnTheFilesSavingWrites)
         {"seasons from Add, blanks and empty parts dropped", gdbSeasons, "Banner",
          {.ID = QStringLiteral("75682"), .Add = QStringLiteral("0| 1||12 ")},
          {QStringLiteral("75682_s0.png"), QStringLiteral("75682_s1.png"), QStringLiteral("75682_s12.png")}},
+        // Season texts come from the database: the season pictures, the
+        // update test, Clear and the fake maker all use these names.
+        {"season texts made safe like names", gdbSeasons, "CDArt",
+         {.ID = QStringLiteral("75682"), .Add = QStringLiteral("1/2|3:4| Special? ")},
+         {QStringLiteral("75682_s1_2.png"), QStringLiteral("75682_s3_4.png"), QStringLiteral("75682_sSpecial_.png")}},
         {"collection poster and its small copy", gdbMoviesCollections, "Poster",
          {.ID = QStringLiteral("-"), .Name = QStringLiteral("Alien: Collection")},
          {QStringLiteral("Alien_ CollectionL.jpg"), QStringLiteral("Alien_ Collection.jpg")}},

@@ -7,9 +7,12 @@
 #include "fakecd/uFakeCD.h"
 #include "platform/uCommandLine.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
+#include <QThread>
+#include <QTimer>
 
 using namespace QuorTest;
 
@@ -479,6 +482,9 @@ struct TSeasonsCase {
     TDownloadMethod method;
     std::vector<const char *> made;    // seasons the program ran for
     std::vector<const char *> skipped; // seasons passed over
+    std::vector<const char *> present = {"2"}; // season pictures there before
+    bool seriesDisc = false;                   // the series' own disc is there
+    const char *state = "OK";                  // the state afterwards
 };
 
 void PrintTo(const TSeasonsCase &c, std::ostream *os)
@@ -494,7 +500,10 @@ TEST_P(FakeCDSeasonsTest, UpdatePassesOverSeasonsThatHaveTheirPicture)
 {
     const TSeasonsCase &c = GetParam();
     Place(QStringLiteral("Fan Art/Series/12345-a.jpg"));
-    Place(QStringLiteral("CD Art/Seasons/12345_s2.png"));
+    for (const char *season : c.present)
+        Place(QStringLiteral("CD Art/Seasons/12345_s%1.png").arg(QLatin1String(season)));
+    if (c.seriesDisc)
+        Place(QStringLiteral("CD Art/Series/12345.png"));
     TDBData series = kSeries;
     series.Add = QStringLiteral("1|2| |3|");
     const int row = AddItem(series);
@@ -513,12 +522,70 @@ TEST_P(FakeCDSeasonsTest, UpdatePassesOverSeasonsThatHaveTheirPicture)
     EXPECT_TRUE(LogTexts().contains(QStringLiteral("  Fake: Series: 12345 - Lost seasons 3 - 1|2| |3|")));
     EXPECT_EQ(LogCount(QStringLiteral("- Fake: Series mode. 12345 Season: ")), int(c.made.size()));
     EXPECT_EQ(CountDownloaded, int(c.made.size()));
-    EXPECT_EQ(list.Item(row).HCD, cStateOK);
+    EXPECT_EQ(list.Item(row).HCD, QLatin1String(c.state));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FakeCDSeasonsTest,
-                         ::testing::Values(TSeasonsCase{"Update", dmUpdate, {"1", "3"}, {"2"}},
-                                           TSeasonsCase{"All", dmAll, {"1", "2", "3"}, {}}));
+// With nothing made, the state tells of the series' own disc, not of a
+// making that never ran.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FakeCDSeasonsTest,
+    ::testing::Values(TSeasonsCase{"Update", dmUpdate, {"1", "3"}, {"2"}},
+                      TSeasonsCase{"All", dmAll, {"1", "2", "3"}, {}},
+                      TSeasonsCase{"UpdateWithEverySeasonThere", dmUpdate, {}, {"1", "2", "3"}, {"1", "2", "3"}, true, "OK"},
+                      TSeasonsCase{"UpdateWithEverySeasonButNoSeriesDisc", dmUpdate, {}, {"1", "2", "3"}, {"1", "2", "3"},
+                                   false, "-"}));
+
+// Closing the window ends the wait for the program, which runs on; no
+// further season or mask may start one (each would start at once, all
+// together, and none would be waited for).
+struct TClosingCase {
+    const char *situation;
+    const char *seasons; // Add of the series; empty: the series' own disc
+    const char *mask;
+};
+
+void PrintTo(const TClosingCase &c, std::ostream *os)
+{
+    *os << c.situation;
+}
+
+class FakeCDClosingTest : public TFakeCDTest, public ::testing::WithParamInterface<TClosingCase>
+{
+};
+
+TEST_P(FakeCDClosingTest, ClosingTheApplicationStartsNoFurtherProgram)
+{
+    const TClosingCase &c = GetParam();
+    const QString runs = Path(QStringLiteral("runs"));
+    FakeProgram = WriteStandIn(Path(QStringLiteral("bin/slow maker.sh")),
+                               QStringLiteral("printf '%s\\n' \"$2\" >> '%1'\nsleep 1\n: > \"$2\"\n").arg(runs));
+    FakeCDSeriesMask = QLatin1String(c.mask);
+    Place(QStringLiteral("Fan Art/Series/12345-a.jpg"));
+    TDBData series = kSeries;
+    series.Add = QLatin1String(c.seasons);
+    const int row = AddItem(series);
+
+    QTimer::singleShot(0, [&] {
+        if (series.Add.isEmpty())
+            MakeFakeCD(gdbSeries, list, row, State(row, &TDBData::HCD), QString());
+        else
+            MakeSeasonFakeCDs(list, row, State(row, &TDBData::HCD), dmAll);
+    });
+    QTimer::singleShot(300, [] { QCoreApplication::quit(); }); // what closing the window does
+    QCoreApplication::exec();
+    // Programs started and left running write their line at once; give any
+    // that were wrongly started the time to show.
+    QThread::msleep(1500);
+
+    EXPECT_EQ(Runs().size(), 1) << qPrintable(Runs().join(QLatin1Char('\n')));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FakeCDClosingTest,
+                         ::testing::Values(TClosingCase{"SixSeasons", "1|2|3|4|5|6", "%id-*.jpg"},
+                                           TClosingCase{"SeveralMasks", "", "%id-*.jpg|%id-a*.jpg|*.jpg"}),
+                         [](const ::testing::TestParamInfo<TClosingCase> &info) {
+                             return std::string(info.param.situation);
+                         });
 
 TEST_F(FakeCDTest, KindsWithoutFakeDiscsAreRefused)
 {
