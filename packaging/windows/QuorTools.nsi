@@ -5,7 +5,8 @@
 ; the user's own menu, the uninstaller's entry to HKEY_CURRENT_USER.
 ; The uninstaller removes what the installer put there and nothing else: the
 ; log, the database and the settings the program made are the user's.
-Unicode true
+; A 64-bit installer for the 64-bit program (and Wine without its 32-bit half runs it).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 

@@ -33,7 +33,8 @@ export QUOR_WINE_NEEDS_DISPLAY=1
 run() { "$source_dir/packaging/windows/wine-run" "$prefix" "$@"; }
 # The program's settings for this test only (below HKEY_CURRENT_USER).
 export QUORTOOLS_REGISTRY_ROOT="HKEY_CURRENT_USER\\SOFTWARE\\Quor Tools tests\\installer-$$"
-folder="$work/Quor Tools"
+# NSIS takes "/D=" only unquoted, and Wine quotes an argument with blanks.
+folder="$work/QuorTools"
 windows_folder="Z:${folder//\//\\}"
 
 run "$setup" /S "/D=$windows_folder" || fail "the silent install failed"
@@ -45,11 +46,11 @@ done
 for file in Qt6Test.dll platforms/qoffscreen.dll; do
   [ ! -e "$folder/$file" ] || fail "the installation carries $file, which only the tests use"
 done
-menu="$prefix/drive_c/users/$USER/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Quor Tools"
+menu="$prefix/drive_c/users/${USER:-$(id -un)}/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Quor Tools"
 [ -f "$menu/Quor Tools.lnk" ] || fail "no Start-menu entry in $menu"
 
 answer=$(run "$windows_folder\\QuorTools.exe" --version 2>&1 | tr -d '\r') || fail "--version failed: $answer"
-[[ "$answer" == *"$version"* ]] || fail "--version answered \"$answer\""
+[[ "$answer" == "Quor Tools ${version%.*} "* ]] || fail "--version answered \"$answer\""
 echo "--version: $answer"
 run "$windows_folder\\QuorTools.exe" /auto > "$work/auto.out" 2>&1 || { cat "$work/auto.out"; fail "/auto failed"; }
 [ -f "$folder/QuorTools.log" ] || fail "/auto left no log beside the program"

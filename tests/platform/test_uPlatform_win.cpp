@@ -49,9 +49,11 @@ TEST_F(WindowsPlatformTest, SettingsAndLogOptionsLiveInTheRegistryKeyAndReadBack
         EXPECT_EQ(stored.value(QStringLiteral("ProxyPort")).toInt(), 8080);
         EXPECT_EQ(stored.value(QStringLiteral("ProxyName")).toString(), QStringLiteral("proxy.example ä"));
         // every value of the table is there after the first save
-        for (const TSettingRow &row : SettingsTable())
-            if (row.kind != TSettingKind::Secret)
+        for (const TSettingRow &row : SettingsTable()) {
+            if (row.kind != TSettingKind::Secret) {
                 EXPECT_TRUE(stored.contains(QLatin1String(row.name))) << row.name;
+            }
+        }
     }
     ResetSettingsToDefaults();
     EXPECT_FALSE(ProxyUse);
