@@ -1,6 +1,9 @@
-// Renders the program's SVG icon as a square PNG of the given size, for the
-// icon theme folders of the installation.
+// Renders an SVG picture as a PNG whose longest side has the given size,
+// keeping the picture's proportions (a square icon comes out square): the
+// program icon for the icon theme folders of the installation, and every
+// picture of the program for the Windows build, which has no Qt SVG.
 //   quor_render_icon <icon.svg> <size> <out.png>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QStringList>
@@ -10,10 +13,12 @@
 
 int main(int argc, char **argv)
 {
-    // No application object: shapes paint into an image without one.
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
+    // Text in a picture needs the fonts, and so an application object; no
+    // display is needed for painting into an image.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
     bool sizeOk = false;
     const int size = arguments.value(2).toInt(&sizeOk);
     if (arguments.size() != 4 || !sizeOk || size <= 0) {
@@ -25,7 +30,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "quor_render_icon: %s is not a usable SVG file\n", qPrintable(arguments[1]));
         return 1;
     }
-    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    QSize pixels(size, size);
+    if (!renderer.defaultSize().isEmpty())
+        pixels = renderer.defaultSize().scaled(pixels, Qt::KeepAspectRatio);
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     renderer.render(&painter);

@@ -1,9 +1,10 @@
 #include "app/uImages.h"
 
+#include "app/uPictureSource.h"
+
 #include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QSvgRenderer>
 
 // Resources of a static library are registered by hand; the macro must not
 // stand inside a namespace.
@@ -14,11 +15,6 @@ static void initProgramResources()
 
 namespace {
 
-QString resourceOf(const QString &name)
-{
-    return QStringLiteral(":/images/") + name + QStringLiteral(".svg");
-}
-
 void initResources()
 {
     static const bool done = [] {
@@ -26,16 +22,6 @@ void initResources()
         return true;
     }();
     Q_UNUSED(done);
-}
-
-QImage render(QSvgRenderer &renderer, const QSize &pixels)
-{
-    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    renderer.render(&painter);
-    return image;
 }
 
 } // namespace
@@ -47,13 +33,12 @@ QIcon ProgramIcon(const QString &name)
     if (found != cache.constEnd())
         return *found;
     initResources();
-    QSvgRenderer renderer(resourceOf(name));
     QIcon icon;
-    if (renderer.isValid()) {
+    if (PictureSource::NaturalSize(name).isValid()) {
         // Every size a menu, a button or the tray asks for at 100 % and 200 %:
         // QIcon picks the nearest, so none is scaled up.
         for (const int side : {16, 20, 24, 32, 40, 48, 64, 96, 128})
-            icon.addPixmap(QPixmap::fromImage(render(renderer, QSize(side, side))));
+            icon.addPixmap(QPixmap::fromImage(PictureSource::Draw(name, QSize(side, side))));
     }
     cache.insert(name, icon);
     return icon;
@@ -62,10 +47,10 @@ QIcon ProgramIcon(const QString &name)
 QPixmap ProgramPicture(const QString &name, const QSize &size, qreal devicePixelRatio)
 {
     initResources();
-    QSvgRenderer renderer(resourceOf(name));
-    if (!renderer.isValid())
+    const QImage image = PictureSource::Draw(name, (QSizeF(size) * devicePixelRatio).toSize());
+    if (image.isNull())
         return QPixmap();
-    QPixmap pixmap = QPixmap::fromImage(render(renderer, (QSizeF(size) * devicePixelRatio).toSize()));
+    QPixmap pixmap = QPixmap::fromImage(image);
     pixmap.setDevicePixelRatio(devicePixelRatio);
     return pixmap;
 }
@@ -94,11 +79,11 @@ QIcon ImageListIcon(int index)
 
 TPicture::TPicture(const QString &name, const QSize &size, QWidget *parent)
     : QWidget(parent)
+    , m_name(name)
     , m_size(size)
 {
     initResources();
-    m_renderer = new QSvgRenderer(resourceOf(name), this);
-    m_renderer->setAspectRatioMode(Qt::KeepAspectRatio);
+    m_natural = PictureSource::NaturalSize(name);
     setMinimumSize(size / 2);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
@@ -111,9 +96,17 @@ void TPicture::SetClickable(bool clickable)
 
 void TPicture::paintEvent(QPaintEvent *)
 {
+    if (!m_natural.isValid() || rect().isEmpty())
+        return;
+    // As large as the widget allows in the picture's proportions, centred,
+    // drawn at the screen's own pixels.
+    QRect target(QPoint(), m_natural.scaled(size(), Qt::KeepAspectRatio));
+    target.moveCenter(rect().center());
+    const qreal ratio = devicePixelRatioF();
+    QPixmap pixmap = QPixmap::fromImage(PictureSource::Draw(m_name, (QSizeF(target.size()) * ratio).toSize()));
+    pixmap.setDevicePixelRatio(ratio);
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    m_renderer->render(&painter, rect());
+    painter.drawPixmap(target.topLeft(), pixmap);
 }
 
 void TPicture::mouseReleaseEvent(QMouseEvent *event)

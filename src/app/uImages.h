@@ -1,12 +1,10 @@
 #pragma once
-// The program's own pictures (SVG in the Qt resources), drawn sharp at any
-// screen scale.
+// The program's own pictures (SVG in the Qt resources, or their PNG
+// renderings where Qt SVG is missing), drawn sharp at any screen scale.
 
 #include <QIcon>
 #include <QPixmap>
 #include <QWidget>
-
-class QSvgRenderer;
 
 // An icon from images/<name>.svg.
 QIcon ProgramIcon(const QString &name);
@@ -39,7 +37,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    QSvgRenderer *m_renderer;
+    QString m_name;
+    QSize m_natural;
     QSize m_size;
     bool m_clickable = false;
 };

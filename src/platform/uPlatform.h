@@ -54,7 +54,9 @@ inline constexpr auto kApplication = "Quor Tools";
 
 // The settings store of the named application under the vendor "zkw Programs":
 // HKEY_CURRENT_USER\SOFTWARE\zkw Programs\<application> on Windows,
-// $XDG_CONFIG_HOME/zkw Programs/<application>.conf on Linux.
+// $XDG_CONFIG_HOME/zkw Programs/<application>.conf on Linux.  On Windows the
+// environment variable QUORTOOLS_REGISTRY_ROOT, a key below HKEY_CURRENT_USER,
+// takes the place of HKEY_CURRENT_USER\SOFTWARE (the tests' private settings).
 std::unique_ptr<QSettings> OpenSettings(const QString &application = QString::fromLatin1(kApplication));
 
 // Writes pending changes and, on Linux, keeps the file readable by its owner

@@ -28,10 +28,33 @@ const QString kRunKey = QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\
 const QString kRunValue = QStringLiteral("Quor Tools");
 } // namespace
 
+namespace {
+// HKEY_CURRENT_USER\SOFTWARE, where every program keeps its settings; the
+// tests point QUORTOOLS_REGISTRY_ROOT at a key of their own below
+// HKEY_CURRENT_USER (inherited by the programs they start), as they point
+// the XDG folders elsewhere on Linux.
+QString settingsRoot()
+{
+    const QString root = qEnvironmentVariable("QUORTOOLS_REGISTRY_ROOT");
+    if (root.startsWith(QLatin1String("HKEY_CURRENT_USER\\")) && !root.endsWith(QLatin1Char('\\')))
+        return root;
+    return QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE");
+}
+
+QString vendorKey()
+{
+    return settingsRoot() + QLatin1Char('\\') + QLatin1String(kOrganisation);
+}
+
+QString applicationKey(const QString &application)
+{
+    return vendorKey() + QLatin1Char('\\') + application;
+}
+} // namespace
+
 std::unique_ptr<QSettings> OpenSettings(const QString &application)
 {
-    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, QLatin1String(kOrganisation),
-                                       application);
+    return std::make_unique<QSettings>(applicationKey(application), QSettings::NativeFormat);
 }
 
 bool CommitSettings(QSettings &settings)
@@ -45,9 +68,8 @@ TSettingsCheck CheckSettingsStore(const QString &application)
     // A registry key holds typed values: it can be out of reach, but never
     // half understood.
     TSettingsCheck check;
-    check.location = QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\") + QLatin1String(kOrganisation) + QLatin1Char('\\')
-                     + application;
-    QSettings store(QSettings::NativeFormat, QSettings::UserScope, QLatin1String(kOrganisation), application);
+    check.location = applicationKey(application);
+    QSettings store(check.location, QSettings::NativeFormat);
     (void)store.allKeys();
     if (store.status() != QSettings::NoError) {
         check.state = TSettingsCheck::TState::Unreadable;
@@ -68,18 +90,16 @@ std::unique_ptr<QSettings> ReadableSettingsPart(QStringList &, const QString &)
 
 bool SettingsStoreExists(const QString &application)
 {
-    QSettings vendor(QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\") + QLatin1String(kOrganisation),
-                     QSettings::NativeFormat);
+    QSettings vendor(vendorKey(), QSettings::NativeFormat);
     return vendor.childGroups().contains(application, Qt::CaseInsensitive);
 }
 
 bool RemoveSettingsStore(const QString &application)
 {
-    QSettings store(QSettings::NativeFormat, QSettings::UserScope, QLatin1String(kOrganisation), application);
+    QSettings store(applicationKey(application), QSettings::NativeFormat);
     store.clear();
     store.sync();
-    QSettings vendor(QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\") + QLatin1String(kOrganisation),
-                     QSettings::NativeFormat);
+    QSettings vendor(vendorKey(), QSettings::NativeFormat);
     vendor.remove(application);
     vendor.sync();
     return vendor.status() == QSettings::NoError;

@@ -43,16 +43,27 @@ bool TSingleInstance::SendToFirst(const QString &executablePath, const QString &
 {
     // By title as well: copies from other folders have windows of the same class.
     const std::wstring title = SingleInstanceName(executablePath).toStdWString();
-    const HWND window = ::FindWindowW(kWindowClass, title.c_str());
+    // The first copy may hold the mutex but have no window yet: keep looking
+    // a little, as long as on Linux.
+    HWND window = nullptr;
+    for (int attempt = 0; attempt < 30; ++attempt) {
+        window = ::FindWindowW(kWindowClass, title.c_str());
+        if (window != nullptr)
+            break;
+        ::Sleep(100);
+    }
     if (window == nullptr)
         return false;
     const std::wstring wide = text.left(kMaxMessageLength).toStdWString();
     COPYDATASTRUCT data = {};
     data.dwData = 0;
-    data.cbData = DWORD(2 * wide.size() + 1);
+    data.cbData = DWORD(sizeof(wchar_t) * wide.size());
     data.lpData = const_cast<wchar_t *>(wide.c_str());
-    ::SendMessageW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
-    return true;
+    // Returns when the first copy's window took it; TRUE from its handler.
+    DWORD_PTR result = 0;
+    return ::SendMessageTimeoutW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG, 5000,
+                                 &result)
+           && result == TRUE;
 }
 
 TSingleInstance::TSingleInstance(QObject *parent)

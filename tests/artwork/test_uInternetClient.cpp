@@ -212,6 +212,7 @@ TEST_F(WebClientTest, CutOffBodyIsAnError)
     EXPECT_LT(client->Body().size(), server.Picture(QStringLiteral("png")).size());
 }
 
+#ifdef QUOR_SERVICE_DOUBLE_TLS // the https double needs OpenSSL, which the Windows build lacks
 TEST_F(WebClientTest, RefusesAServerWhoseCertificateNobodyVouchesFor)
 {
     TServiceDouble selfSigned(QString(), TTransport::SelfSignedHttps);
@@ -222,6 +223,7 @@ TEST_F(WebClientTest, RefusesAServerWhoseCertificateNobodyVouchesFor)
     EXPECT_TRUE(client->Body().isEmpty());
     EXPECT_TRUE(selfSigned.Requests().isEmpty()); // the request itself was never sent
 }
+#endif
 
 TEST_F(WebClientTest, FollowsRedirectsUpToTen)
 {

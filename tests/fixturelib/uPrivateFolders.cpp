@@ -32,6 +32,11 @@ void UsePrivateFolders(const QString &root)
     // it starts.
     SetCredentialBackend(TCredentialBackend::None);
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + runtime + "/no-session-bus");
+    // The registry has no folders to point elsewhere: the settings of this
+    // process and of the programs it starts go below a key of its own.
+    QString key = QDir::toNativeSeparators(QDir::cleanPath(root));
+    key.replace(QLatin1Char('\\'), QLatin1Char('_'));
+    qputenv("QUORTOOLS_REGISTRY_ROOT", QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\Quor Tools tests\\%1").arg(key).toUtf8());
     folder("bin");
     Platform::SetExecutablePathForTesting(root + QStringLiteral("/bin/QuorTools"));
 }

@@ -10,8 +10,10 @@
 #include <QStringList>
 
 #include <httplib.h>
+#ifdef QUOR_SERVICE_DOUBLE_TLS
 #include <openssl/evp.h>
 #include <openssl/x509.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -186,6 +188,7 @@ QByteArray SizedPicture(const char *format, int size)
     return bytes;
 }
 
+#ifdef QUOR_SERVICE_DOUBLE_TLS
 // A server with a fresh self-signed certificate for 127.0.0.1.
 std::unique_ptr<httplib::Server> SelfSignedServer()
 {
@@ -205,6 +208,7 @@ std::unique_ptr<httplib::Server> SelfSignedServer()
     EVP_PKEY_free(key);
     return server;
 }
+#endif
 
 } // namespace
 
@@ -549,8 +553,12 @@ TServiceDouble::TServiceDouble(const QString &repliesFolder, TTransport transpor
 {
     d->repliesFolder = repliesFolder.isEmpty() ? QStringLiteral(QUOR_SERVICE_DOUBLE_REPLIES) : repliesFolder;
     if (transport == TTransport::SelfSignedHttps) {
+#ifdef QUOR_SERVICE_DOUBLE_TLS
         d->owned = SelfSignedServer();
         d->scheme = QStringLiteral("https");
+#else
+        return; // built without TLS (no OpenSSL): never running
+#endif
     } else {
         d->owned = std::make_unique<httplib::Server>();
     }
@@ -573,14 +581,15 @@ TServiceDouble::TServiceDouble(const QString &repliesFolder, TTransport transpor
 TServiceDouble::~TServiceDouble()
 {
     d->stopping = true;
-    d->server->stop();
+    if (d->server)
+        d->server->stop();
     if (d->thread.joinable())
         d->thread.join();
 }
 
 bool TServiceDouble::IsRunning() const
 {
-    return d->port > 0 && d->server->is_running();
+    return d->server && d->port > 0 && d->server->is_running();
 }
 
 quint16 TServiceDouble::Port() const

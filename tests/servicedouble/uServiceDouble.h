@@ -78,6 +78,7 @@ struct TCannedReply {
 enum class TTransport {
     Http,
     SelfSignedHttps, // https with a certificate nobody vouches for: a client that checks must refuse it
+                     // (built only with QUOR_SERVICE_DOUBLE_TLS; without it the double never runs)
 };
 
 class TServiceDouble
