@@ -74,6 +74,18 @@ protected:
         return elapsed;
     }
 
+    // Switches the series list on, on a database of three series in no order.
+    void WriteThreeSeries()
+    {
+        Series = true;
+        SeriesDB = Path(QStringLiteral("mc/TVSeriesDatabase4.db3"));
+        QuorFixture::TTVSeriesDB tv(SeriesDB);
+        tv.AddSeries(97, QStringLiteral("The Simpsons"), QStringLiteral("1989-12-17"));
+        tv.AddSeries(812, QStringLiteral("Twin Peaks"), QStringLiteral("1990-04-08"));
+        tv.AddSeries(5, QStringLiteral("Babylon 5"), QStringLiteral("1993-02-22"));
+        tv.Close();
+    }
+
     static void SendContextMenu(QWidget *viewport, const QPoint &at)
     {
         QContextMenuEvent rightClick(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
@@ -138,15 +150,8 @@ TEST_F(FirstUseTest, TheNameColumnGetsTheRoomBesideThePicturePane)
 TEST_F(FirstUseTest, ARestartComesBackToTheTabSortAndItemTheUserLeft)
 {
     ASSERT_TRUE(StartQuorDB());
-    Series = Movies = true;
-    SeriesDB = Path(QStringLiteral("mc/TVSeriesDatabase4.db3"));
-    {
-        QuorFixture::TTVSeriesDB tv(SeriesDB);
-        tv.AddSeries(97, QStringLiteral("The Simpsons"), QStringLiteral("1989-12-17"));
-        tv.AddSeries(812, QStringLiteral("Twin Peaks"), QStringLiteral("1990-04-08"));
-        tv.AddSeries(5, QStringLiteral("Babylon 5"), QStringLiteral("1993-02-22"));
-        tv.Close();
-    }
+    Movies = true;
+    WriteThreeSeries();
     {
         const auto window = Create();
         TListView *tree = window->Tree(ltSeries);
@@ -170,15 +175,7 @@ TEST_F(FirstUseTest, ARestartComesBackToTheTabSortAndItemTheUserLeft)
 TEST_F(FirstUseTest, AtStartTheListHasItsFirstRowAndTheKeyboard)
 {
     ASSERT_TRUE(StartQuorDB());
-    Series = true;
-    SeriesDB = Path(QStringLiteral("mc/TVSeriesDatabase4.db3"));
-    {
-        QuorFixture::TTVSeriesDB tv(SeriesDB);
-        tv.AddSeries(97, QStringLiteral("The Simpsons"), QStringLiteral("1989-12-17"));
-        tv.AddSeries(812, QStringLiteral("Twin Peaks"), QStringLiteral("1990-04-08"));
-        tv.AddSeries(5, QStringLiteral("Babylon 5"), QStringLiteral("1993-02-22"));
-        tv.Close();
-    }
+    WriteThreeSeries();
     const auto window = Create();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
