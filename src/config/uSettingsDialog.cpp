@@ -104,6 +104,9 @@ QCheckBox *check(const char *name, const QString &caption)
     return box;
 }
 
+// The caption a number field is named by in messages.
+constexpr auto kCaptionProperty = "quorCaption";
+
 // A field for a whole number: the user types digits only (and "-1" where
 // "all" is meant), nine at most, so that every number fits.  It is as wide as
 // the numbers it usually holds.  A stored value is shown as it is, whatever
@@ -113,7 +116,12 @@ QLineEdit *numberField(const char *name, int digits, const QString &caption, boo
 {
     auto *edit = new QLineEdit;
     edit->setObjectName(QString::fromLatin1(name));
+    // kept as a property as well: a Qt built without accessibility (the
+    // Windows one here) has no accessible names
+    edit->setProperty(kCaptionProperty, caption);
+#if QT_CONFIG(accessibility)
     edit->setAccessibleName(caption);
+#endif
     const QString pattern = QStringLiteral("[0-9]{0,9}");
     edit->setValidator(new QRegularExpressionValidator(
         QRegularExpression(minusOne ? QStringLiteral("-1|-|") + pattern : pattern), edit));
@@ -1278,7 +1286,8 @@ void TfrmSettings::accept()
             continue;
         showField(edit);
         QMessageBox::warning(this, cAppTitle,
-                             QStringLiteral("\"") + edit->accessibleName() + QStringLiteral("\" takes ") + *range
+                             QStringLiteral("\"") + edit->property(kCaptionProperty).toString()
+                                 + QStringLiteral("\" takes ") + *range
                                  + QStringLiteral(", not ") + edit->text().trimmed() + QStringLiteral("."));
         return;
     }

@@ -617,6 +617,18 @@ QString StoreKey(const QString &name)
                 c = QChar(c.unicode() + 32);
         return lower;
     }
+    if (language == QLocale::Turkish || language == QLocale::Azerbaijani) {
+        // Their dotted and dotless i, done here: a Qt without ICU (the Windows
+        // one) lower-cases without the locale's rules.
+        QString mapped = trimmed;
+        for (QChar &c : mapped) {
+            if (c == u'I')
+                c = QChar(0x0131);
+            else if (c == QChar(0x0130))
+                c = u'i';
+        }
+        return locale.toLower(mapped);
+    }
     return locale.toLower(trimmed);
 }
 

@@ -3,6 +3,7 @@
 // Run key, the shell's recycle bin, the PE header of the real executable, the
 // code-page retry of file masks and the environment report.
 #include "common/uEnvReport.h"
+#include "store/uSQLite3.h"
 #include "common/uLogging.h"
 #include "common/uTools.h"
 #include "config/uCredentials.h"
@@ -190,7 +191,7 @@ TEST_F(WindowsPlatformTest, AMaskThatWentThroughTheCodePageIsFoundAgainAsUtf8)
 
 TEST_F(WindowsPlatformTest, EnvironmentReportGivesTheWindowsLinesInOrder)
 {
-    const TEnvironment environment = ReadEnvironment();
+    const TEnvironment environment = ReadEnvironment(TSQLite3Database::LibraryVersion());
     EXPECT_TRUE(environment.os.windows);
     EXPECT_TRUE(environment.os.name.startsWith(QStringLiteral("Microsoft Windows"))) << qPrintable(environment.os.name);
     const std::vector<TReportLine> lines =

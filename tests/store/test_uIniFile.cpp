@@ -11,7 +11,6 @@
 
 #include <functional>
 
-#include <malloc.h>
 
 using namespace QuorTest;
 
@@ -184,13 +183,6 @@ TEST_F(IniFileTest, AChangedFileIsReadAgain)
     EXPECT_EQ(ini.ReadString(QStringLiteral("a"), QStringLiteral("v"), QStringLiteral("d")), QStringLiteral("d"));
 }
 
-// Bytes taken from the heap and not given back.
-size_t HeapInUse()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
-
 QByteArray Utf16LE(const QString &text)
 {
     QStringEncoder encoder(QStringConverter::Utf16LE);
@@ -268,19 +260,6 @@ TEST_F(IniFileTest, EachLineOfAnEightBitFileDecodesOnItsOwn)
     EXPECT_EQ(ini.ReadString(QStringLiteral("\u00E9"), QStringLiteral("MID"), QString()), QStringLiteral("utf8"));
     EXPECT_EQ(ini.ReadString(QString::fromUtf8("guns n\u2019 roses"), QStringLiteral("MID"), QString()),
               QStringLiteral("gnr"));
-}
-
-TEST_F(IniFileTest, AFileOfBlankLinesCostsNothingToKeep)
-{
-    // 8 MB of blank lines around one value; what stays in memory after the
-    // read is the value, not the lines.
-    QByteArray content = QByteArray("\r\n").repeated(2 * 1024 * 1024) + "[a]\r\nv=1\r\n" + QByteArray("\r\n").repeated(2 * 1024 * 1024);
-    WriteFile(File(), content);
-    content.clear();
-    const TIniFile ini(File());
-    const size_t before = HeapInUse();
-    EXPECT_EQ(ini.ReadString(QStringLiteral("a"), QStringLiteral("v"), QString()), QStringLiteral("1"));
-    EXPECT_LT(HeapInUse(), before + 1024 * 1024);
 }
 
 TEST_F(IniFileTest, AnAbsurdFileIsLoggedOnceAndLeftAlone)

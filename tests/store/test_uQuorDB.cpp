@@ -13,8 +13,6 @@
 #include <QProcess>
 #include <QTimer>
 
-#include <csignal>
-
 using namespace QuorTest;
 
 namespace {
@@ -514,7 +512,7 @@ TEST_F(QuorDBTest, AProcessKilledDuringWritesLeavesASoundFileWithEveryCommittedR
         }
     }
     ASSERT_GE(lastCommitted, 300) << child.readAllStandardError().constData();
-    ::kill(pid_t(child.processId()), SIGKILL); // in the middle of the next write
+    child.kill(); // in the middle of the next write (SIGKILL; TerminateProcess on Windows)
     ASSERT_TRUE(child.waitForFinished(10000));
     ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
     // whatever reached the pipe before the kill was committed as well
