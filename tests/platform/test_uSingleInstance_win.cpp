@@ -65,7 +65,10 @@ TEST_F(WindowsSingleInstanceTest, TheSecondCopyHandsItsRequestToTheFirstOfTheSam
     QProcess *second = StartCopy(sameProgram, QStringLiteral("RUN::AUTO"));
     EXPECT_EQ(NextLine(second), QStringLiteral("second delivered"));
     EXPECT_EQ(NextLine(first), QStringLiteral("got RUN::AUTO"));
-    ASSERT_TRUE(second->waitForFinished(10000));
+    // It may have ended already while the first copy's line was awaited;
+    // waitForFinished() is false for a process that has.
+    ASSERT_TRUE(second->state() == QProcess::NotRunning || second->waitForFinished(10000));
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second->exitCode(), 0);
 
     // a copy in another folder is a program of its own
