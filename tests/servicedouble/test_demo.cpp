@@ -365,6 +365,18 @@ TEST(DemoRunTest, EveryStepDoesVisibleWorkAndEveryPictureIsWhatItsNameSays)
             EXPECT_GT(number, 0) << step.label << "\n" << out.toStdString();
     }
 
+    // Every job names the local files it works on in this system's form.
+    QFile log(demo + QStringLiteral("/bin/QuorTools.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly | QIODevice::Text));
+    int named = 0;
+    for (const QByteArray &line : log.readAll().split('\n')) {
+        if (!line.contains(demo.toUtf8()))
+            continue;
+        ++named;
+        EXPECT_FALSE(line.contains('\\')) << line.toStdString();
+    }
+    EXPECT_GT(named, 100);
+
     int pictures = 0;
     QDirIterator it(demo + QStringLiteral("/library"), {QStringLiteral("*.jpg"), QStringLiteral("*.png")}, QDir::Files,
                     QDirIterator::Subdirectories);
