@@ -431,7 +431,17 @@ QWidget *TfrmSettings::addPage(const char *name, const QString &caption)
 void TfrmSettings::setPageHeader(QWidget *page, QWidget *header)
 {
     TPageScroll *scroll = pageScroll(page);
-    static_cast<QVBoxLayout *>(scroll->parentWidget()->layout())->insertWidget(0, header);
+    // Set in from the page's edges as the scrolling part's groups are.
+    auto *frame = new QWidget;
+    auto *layout = new QVBoxLayout(frame);
+    const QMargins margins = style()->pixelMetric(QStyle::PM_LayoutLeftMargin) >= 0
+                                 ? QMargins(style()->pixelMetric(QStyle::PM_LayoutLeftMargin),
+                                            style()->pixelMetric(QStyle::PM_LayoutTopMargin),
+                                            style()->pixelMetric(QStyle::PM_LayoutRightMargin), 0)
+                                 : QMargins();
+    layout->setContentsMargins(margins);
+    layout->addWidget(header);
+    static_cast<QVBoxLayout *>(scroll->parentWidget()->layout())->insertWidget(0, frame);
 }
 
 void TfrmSettings::stackableColumns(QWidget *page, QBoxLayout *columns)
