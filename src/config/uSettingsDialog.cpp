@@ -27,8 +27,11 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QStyle>
 #include <QTabWidget>
@@ -169,6 +172,67 @@ const QString cMaskHelp = QStringLiteral(
     "%an  albums: artist\n"
     "%al  albums: album\n"
     "*  any text.  Several masks, tried in turn: mask1|mask2");
+
+// A page's scrolling area.  It scrolls vertically only: where the page's
+// columns side by side are wider than the room there is (a large font, a
+// small screen), they are put one under the other.
+class TPageScroll : public QScrollArea
+{
+public:
+    TPageScroll()
+    {
+        setWidgetResizable(true);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+
+    // Rows of columns that may be stacked.
+    void AddColumns(QBoxLayout *columns) { m_columns.append(columns); }
+
+    // Side by side where they fit into `width`, else one under the other.
+    void Arrange(int width)
+    {
+        QWidget *content = widget();
+        if (!content || m_columns.isEmpty())
+            return;
+        setColumns(QBoxLayout::LeftToRight);
+        if (content->minimumSizeHint().width() > width)
+            setColumns(QBoxLayout::TopToBottom);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        // The vertical bar may take its room from the page.
+        Arrange(event->size().width() - 2 * frameWidth() - verticalScrollBar()->sizeHint().width());
+        QScrollArea::resizeEvent(event);
+    }
+
+private:
+    void setColumns(QBoxLayout::Direction direction)
+    {
+        for (QBoxLayout *columns : m_columns) {
+            if (columns->direction() != direction)
+                columns->setDirection(direction);
+        }
+        for (QBoxLayout *columns : m_columns)
+            columns->activate();
+        if (QLayout *top = widget()->layout()) {
+            top->invalidate();
+            top->activate();
+        }
+    }
+
+    QList<QBoxLayout *> m_columns;
+};
+
+TPageScroll *pageScroll(QWidget *content)
+{
+    for (QWidget *parent = content; parent; parent = parent->parentWidget())
+        if (auto *scroll = dynamic_cast<TPageScroll *>(parent))
+            return scroll;
+    return nullptr;
+}
 
 const QString cParameterHelp = QStringLiteral(
     "Placeholders of the parameters:\n"
@@ -342,28 +406,69 @@ TfrmSettings::TfrmSettings(QWidget *parent)
     SetupFormLook(this);
     Pages->setCurrentIndex(0);
     Pages->setTabVisible(PageIndex(cCleanThumbsPage), false);
-    fitToScreen();
+    const QScreen *screen = parentWidget() ? parentWidget()->screen() : QApplication::primaryScreen();
+    FitToScreen(screen ? screen->availableGeometry() : QRect());
 }
 
 QWidget *TfrmSettings::addPage(const char *name, const QString &caption)
 {
-    // Each page scrolls when a large font or a small screen leaves it too
-    // little room; the buttons stay in view.
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QString::fromLatin1(name));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    // Each page scrolls, vertically only, when a large font or a small screen
+    // leaves it too little room; the buttons stay in view.  Above the
+    // scrolling part a page may have a header that stays in view too.
+    auto *holder = new QWidget;
+    holder->setObjectName(QString::fromLatin1(name));
+    auto *layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new TPageScroll;
+    scroll->setObjectName(QString::fromLatin1(name) + QStringLiteral("Scroll"));
     auto *page = new QWidget;
     scroll->setWidget(page);
-    Pages->addTab(scroll, caption);
+    layout->addWidget(scroll, 1);
+    Pages->addTab(holder, caption);
     return page;
 }
 
-void TfrmSettings::fitToScreen()
+void TfrmSettings::setPageHeader(QWidget *page, QWidget *header)
+{
+    TPageScroll *scroll = pageScroll(page);
+    // Set in from the page's edges as the scrolling part's groups are.
+    auto *frame = new QWidget;
+    auto *layout = new QVBoxLayout(frame);
+    const QMargins margins = style()->pixelMetric(QStyle::PM_LayoutLeftMargin) >= 0
+                                 ? QMargins(style()->pixelMetric(QStyle::PM_LayoutLeftMargin),
+                                            style()->pixelMetric(QStyle::PM_LayoutTopMargin),
+                                            style()->pixelMetric(QStyle::PM_LayoutRightMargin), 0)
+                                 : QMargins();
+    layout->setContentsMargins(margins);
+    layout->addWidget(header);
+    static_cast<QVBoxLayout *>(scroll->parentWidget()->layout())->insertWidget(0, frame);
+}
+
+void TfrmSettings::stackableColumns(QWidget *page, QBoxLayout *columns)
+{
+    pageScroll(page)->AddColumns(columns);
+}
+
+QScrollArea *TfrmSettings::PageScroll(int page) const
+{
+    QWidget *holder = Pages->widget(page);
+    return holder ? holder->findChild<QScrollArea *>(holder->objectName() + QStringLiteral("Scroll")) : nullptr;
+}
+
+void TfrmSettings::FitToScreen(const QRect &available)
 {
     QSize content;
-    for (int page = 0; page < Pages->count(); ++page)
-        content = content.expandedTo(static_cast<QScrollArea *>(Pages->widget(page))->widget()->sizeHint());
+    for (int page = 0; page < Pages->count(); ++page) {
+        QScrollArea *scroll = PageScroll(page);
+        // Each page with its columns side by side, as far as they go.
+        static_cast<TPageScroll *>(scroll)->Arrange(QWIDGETSIZE_MAX);
+        QSize size = scroll->widget()->sizeHint();
+        for (QWidget *other : Pages->widget(page)->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (other != scroll)
+                size = QSize(std::max(size.width(), other->sizeHint().width()),
+                             size.height() + Pages->widget(page)->layout()->spacing() + other->sizeHint().height());
+        content = content.expandedTo(size);
+    }
     const int frame = 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
     const QMargins margins = layout()->contentsMargins();
     // Wide enough for paths where the screen allows it.
@@ -371,13 +476,30 @@ void TfrmSettings::fitToScreen()
                    + QSize(margins.left() + margins.right() + frame + 4,
                            margins.top() + margins.bottom() + frame + 4 + Pages->tabBar()->sizeHint().height()
                                + layout()->spacing() + findChild<QDialogButtonBox *>()->sizeHint().height());
-    const QScreen *screen = parentWidget() ? parentWidget()->screen() : QApplication::primaryScreen();
-    if (screen) {
-        const QSize available = screen->availableGeometry().size();
+    if (available.isValid()) {
         // The window frame and title take room the geometry does not count.
-        wanted = wanted.boundedTo(available - QSize(16, 48));
+        wanted = wanted.boundedTo(available.size() - QSize(16, 48));
+        // The pages scroll; the dialog itself never needs more than the room
+        // for the tabs, a little of a page and the buttons.
+        setMinimumSize(minimumSizeHint().boundedTo(wanted));
     }
     resize(wanted);
+    m_available = available;
+}
+
+void TfrmSettings::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // Placed over its parent, the dialog may reach past the screen's edge.
+    if (!m_available.isValid())
+        return;
+    QRect frame = frameGeometry();
+    frame.moveRight(std::min(frame.right(), m_available.right()));
+    frame.moveBottom(std::min(frame.bottom(), m_available.bottom()));
+    frame.moveLeft(std::max(frame.left(), m_available.left()));
+    frame.moveTop(std::max(frame.top(), m_available.top()));
+    if (frame.topLeft() != frameGeometry().topLeft())
+        move(frame.topLeft());
 }
 
 int TfrmSettings::PageIndex(const QString &caption) const
@@ -422,7 +544,8 @@ void TfrmSettings::buildFanartPage()
     btnFill->setMenu(FillMenu);
     connect(btnFill, &QToolButton::clicked, this, [this] { Fill(TFillMode::All); });
     globals.layout->addWidget(btnFill, 0, 3, 2, 1);
-    layout->addWidget(global);
+    // The folders and FILL stay in view while the kinds below scroll.
+    setPageHeader(page, global);
 
     auto *kinds = new QHBoxLayout;
     QGroupBox *series = group(QStringLiteral("Series"));
@@ -482,6 +605,7 @@ void TfrmSettings::buildFanartPage()
     u.layout->setRowStretch(u.row, 1);
     kinds->addWidget(music, 1);
     layout->addLayout(kinds, 1);
+    stackableColumns(page, kinds);
 
     connect(dbs, &QLineEdit::textChanged, this, &TfrmSettings::edtGlobalDBsFolderChange);
     connect(thumbs, &QLineEdit::textChanged, this, &TfrmSettings::edtGlobalThumbsFolderChange);
@@ -529,6 +653,7 @@ void TfrmSettings::buildAdditionalPage()
     right->addWidget(music);
     right->addStretch(1);
     layout->addLayout(right, 1);
+    stackableColumns(page, layout);
 }
 
 void TfrmSettings::buildFakeCDPage()
@@ -573,6 +698,7 @@ void TfrmSettings::buildFakeCDPage()
     help->addWidget(helpBox("memFakeParameterHelp", cParameterHelp), 1);
     columns->addLayout(help, 2);
     outer->addWidget(fake, 1);
+    stackableColumns(page, columns);
 
     for (QLineEdit *edit : {program, parameters})
         connect(edit, &QLineEdit::textChanged, this, &TfrmSettings::edtFakeHint);
@@ -640,6 +766,7 @@ void TfrmSettings::buildYoutubePage()
     right->addStretch(1);
     columns->addLayout(right, 2);
     outer->addWidget(youtube, 1);
+    stackableColumns(page, columns);
 
     for (const char *name : {"edtYoutubeProgram", "edtYoutubeParameter", "edtYoutubeFolder", "edtYoutubeMask"})
         connect(field(name), &QLineEdit::textChanged, this, &TfrmSettings::edtYoutubeChange);
@@ -671,7 +798,13 @@ void TfrmSettings::buildCleanPage()
 void TfrmSettings::buildAutomationPage()
 {
     QWidget *page = addPage("tsAutomation", QStringLiteral("Automation"));
-    auto *grid = new QGridLayout(page);
+    // Three columns of groups, stacked where the page is too narrow.
+    auto *columns = new QHBoxLayout(page);
+    QVBoxLayout *column[3];
+    for (QVBoxLayout *&each : column) {
+        each = new QVBoxLayout;
+        columns->addLayout(each, 1);
+    }
     const QStringList process = {QStringLiteral("None"), QStringLiteral("Download"), QStringLiteral("Update")};
     const auto choice = [&process](const char *name) {
         auto *group = new TChoiceGroup(process);
@@ -688,8 +821,8 @@ void TfrmSettings::buildAutomationPage()
         layout->addStretch(1);
         return box;
     };
-    grid->addWidget(kind(QStringLiteral("Series"), "cbaSeries", "rgaSeries", "cbaSeriesClear"), 0, 0);
-    grid->addWidget(kind(QStringLiteral("Movies"), "cbaMovies", "rgaMovies", "cbaMoviesClear"), 0, 1);
+    column[0]->addWidget(kind(QStringLiteral("Series"), "cbaSeries", "rgaSeries", "cbaSeriesClear"));
+    column[1]->addWidget(kind(QStringLiteral("Movies"), "cbaMovies", "rgaMovies", "cbaMoviesClear"));
 
     QGroupBox *music = group(QStringLiteral("Music"));
     TGrid u(this, music);
@@ -699,21 +832,17 @@ void TfrmSettings::buildAutomationPage()
     u.Add(QStringLiteral("Albums:"), choice("rgaMusicAlbums"));
     u.Under(check("cbaMusicAlbumsClear", QStringLiteral("Clear")));
     u.Add(check("cbaYoutube", QStringLiteral("Youtube")));
-    grid->addWidget(music, 0, 2, 2, 1);
-    grid->addWidget(kind(QStringLiteral("Movies (Collections)"), "cbaMoviesCollections", "rgaMoviesCollections",
-                         "cbaMoviesCollectionsClear"),
-                    1, 0);
+    column[2]->addWidget(music);
+    column[0]->addWidget(kind(QStringLiteral("Movies (Collections)"), "cbaMoviesCollections", "rgaMoviesCollections",
+                              "cbaMoviesCollectionsClear"));
 
-    auto *small = new QVBoxLayout;
-    const auto single = [&small](const QString &caption, QCheckBox *box) {
+    const auto single = [&column](const QString &caption, QCheckBox *box) {
         QGroupBox *frame = group(caption);
         (new QVBoxLayout(frame))->addWidget(box);
-        small->addWidget(frame);
+        column[1]->addWidget(frame);
     };
     single(QStringLiteral("Thumbs"), check("cbThumbClear", QStringLiteral("Clean thumbs folders")));
     single(QStringLiteral("Extra data"), check("cbExtraAuto", QStringLiteral("Clean extra data in DBs")));
-    small->addStretch(1);
-    grid->addLayout(small, 1, 1);
 
     QGroupBox *pretty = group(QStringLiteral("Pretty folders"));
     auto *prettyLayout = new QVBoxLayout(pretty);
@@ -722,37 +851,46 @@ void TfrmSettings::buildAutomationPage()
                                  check("cbFolderMusic", QStringLiteral("Music"))}));
     prettyLayout->addWidget(check("cbFolderMusicFanArt", QStringLiteral("Music pictures from fanart.tv")));
     prettyLayout->addWidget(check("cbAudioDBThumb", QStringLiteral("No artist thumb at fanart.tv: take TheAudioDB's")));
-    grid->addWidget(pretty, 2, 0);
+    column[0]->addWidget(pretty);
     QGroupBox *nfo = group(QStringLiteral("NFO for Series"));
     (new QVBoxLayout(nfo))->addWidget(check("cbFolderNFO", QStringLiteral("Make NFO files for Series")));
-    grid->addWidget(nfo, 2, 1, Qt::AlignTop);
+    column[1]->addWidget(nfo);
 
     auto *help = helpBox("memAutomationHelp",
                          QStringLiteral("Start Quor Tools with the switch /Auto to run the jobs chosen here once and "
                                         "end, or with /Moni to watch the media centre's databases and fetch the "
                                         "pictures of new items as they appear."));
     help->setMaximumHeight(help->fontMetrics().lineSpacing() * 6);
-    grid->addWidget(help, 2, 2);
-    grid->setRowStretch(3, 1);
-    for (int column = 0; column < 3; ++column)
-        grid->setColumnStretch(column, 1);
+    column[2]->addWidget(help);
+    for (QVBoxLayout *each : column)
+        each->addStretch(1);
+    stackableColumns(page, columns);
 }
 
 void TfrmSettings::buildGlobalPage()
 {
     QWidget *page = addPage("tsGlobal", QStringLiteral("Global"));
-    auto *grid = new QGridLayout(page);
+    // Three columns of groups, stacked where the page is too narrow, and the
+    // key below them.
+    auto *outer = new QVBoxLayout(page);
+    auto *columns = new QHBoxLayout;
+    QVBoxLayout *column[3];
+    for (QVBoxLayout *&each : column) {
+        each = new QVBoxLayout;
+        columns->addLayout(each, 1);
+    }
+    outer->addLayout(columns);
 
     QGroupBox *proxy = group(QStringLiteral("Proxy"));
     TGrid p(this, proxy);
     p.Add(check("cbProxy", QStringLiteral("Use Proxy server")));
     p.Field(QStringLiteral("Server:"), "edtProxyName");
     p.Add(QStringLiteral("Port:"), row({numberField("edtProxyPort", 5, QStringLiteral("Proxy port"))}));
-    grid->addWidget(proxy, 0, 0);
+    column[0]->addWidget(proxy);
 
     QGroupBox *erase = group(QStringLiteral("Delete"));
     (new QVBoxLayout(erase))->addWidget(check("cbRecycleBin", QStringLiteral("Delete to Recycle Bin")));
-    grid->addWidget(erase, 1, 0);
+    column[0]->addWidget(erase);
 
     QGroupBox *logging = group(QStringLiteral("Logging"));
     TGrid g(this, logging);
@@ -763,7 +901,7 @@ void TfrmSettings::buildGlobalPage()
                      QStringLiteral("3 - Debug"), QStringLiteral("4 - All")});
     g.Add(QStringLiteral("Level:"), level);
     g.Add(check("cbSharedLog", QStringLiteral("Computer name in the log file's name")));
-    grid->addWidget(logging, 2, 0);
+    column[0]->addWidget(logging);
 
     QGroupBox *language = group(QStringLiteral("Fanart.TV Language"));
     TGrid l(this, language);
@@ -773,13 +911,13 @@ void TfrmSettings::buildGlobalPage()
         languages->addItem(QString::fromLatin1(entry.name));
     l.Add(languages);
     l.Add(check("cbLanguageAny", QStringLiteral("If not found, try to use Any language")));
-    grid->addWidget(language, 0, 1);
+    column[1]->addWidget(language);
     connect(languages, &QComboBox::currentIndexChanged, this, &TfrmSettings::UpdateLanguageAny);
 
     QGroupBox *monitoring = group(QStringLiteral("Monitoring"));
     TGrid o(this, monitoring);
     o.Add(QStringLiteral("Interval:"), row({spin("sedtInterval", 1, 30, QStringLiteral("min"))}));
-    grid->addWidget(monitoring, 1, 1);
+    column[1]->addWidget(monitoring);
 
     QGroupBox *autostart = group(QStringLiteral("Autostart"));
     auto *autostartLayout = new QVBoxLayout(autostart);
@@ -787,14 +925,14 @@ void TfrmSettings::buildGlobalPage()
     auto *startup = new TChoiceGroup({QStringLiteral("Start"), QStringLiteral("Automation"), QStringLiteral("Monitoring")});
     startup->setObjectName(QStringLiteral("rgStartup"));
     autostartLayout->addWidget(startup);
-    grid->addWidget(autostart, 2, 1);
+    column[1]->addWidget(autostart);
 
     QGroupBox *extra = group(QStringLiteral("Extra futures"));
     auto *extraLayout = new QVBoxLayout(extra);
     extraLayout->addWidget(check("cbExtraData", QStringLiteral("Find extra data in DBs")));
     QCheckBox *clean = check("cbCleanSupport", QStringLiteral("Clean thumbs folders"));
     extraLayout->addWidget(clean);
-    grid->addWidget(extra, 0, 2);
+    column[2]->addWidget(extra);
     connect(clean, &QCheckBox::toggled, this,
             [this](bool on) { Pages->setTabVisible(PageIndex(cCleanThumbsPage), on); }); // cbCleanSupportClick
 
@@ -802,7 +940,7 @@ void TfrmSettings::buildGlobalPage()
     auto *localLayout = new QVBoxLayout(local);
     localLayout->addWidget(check("cbGlobalLocalGet", QStringLiteral("Use local image files (TVSeries, Movies)")));
     localLayout->addWidget(check("cbGlobalLocalPut", QStringLiteral("Save files to a local folder (TVSeries, Movies)")));
-    grid->addWidget(local, 1, 2);
+    column[2]->addWidget(local);
 
     QGroupBox *api = group(QStringLiteral("Fanart.TV API"));
     TGrid a(this, api);
@@ -831,11 +969,11 @@ void TfrmSettings::buildGlobalPage()
     a.Add(note(QStringLiteral("fanart.tv passes new pictures to programs after a delay. With your own personal key "
                               "the delay is shorter, so new artwork reaches you sooner. The key is kept in the "
                               "system's credential store.")));
-    grid->addWidget(api, 3, 0, 1, 3);
-
-    grid->setRowStretch(4, 1);
-    for (int column = 0; column < 3; ++column)
-        grid->setColumnStretch(column, 1);
+    for (QVBoxLayout *each : column)
+        each->addStretch(1);
+    outer->addWidget(api);
+    outer->addStretch(1);
+    stackableColumns(page, columns);
 }
 
 void TfrmSettings::buildServicesPage()

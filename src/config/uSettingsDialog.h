@@ -12,9 +12,12 @@
 #include "config/uSettingsProposals.h"
 
 #include <QDialog>
+#include <QRect>
 #include <QWidget>
 
 class QAbstractButton;
+class QBoxLayout;
+class QScrollArea;
 class QButtonGroup;
 class QComboBox;
 class QGridLayout;
@@ -79,6 +82,18 @@ public:
 
     void accept() override;
 
+    // Sizes the dialog for a screen whose free room is `available`: as large
+    // as its pages want up to that room; the pages then scroll, vertically
+    // only, while the tabs, OK and Cancel (and on the first page the folders
+    // and FILL) stay in view.  The dialog's creation calls it with its
+    // screen's room.
+    void FitToScreen(const QRect &available);
+    // The scrolling part of page `page`.
+    QScrollArea *PageScroll(int page) const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     struct TGrid;
 
@@ -92,7 +107,11 @@ private:
     void buildServicesPage();
     QWidget *addPage(const char *name, const QString &caption);
     QToolButton *chooserButton(QLineEdit *edit, int kind, int tag);
-    void fitToScreen();
+    // What stays above the scrolling part of the page whose content is `page`.
+    void setPageHeader(QWidget *page, QWidget *header);
+    // Columns of `page` that are put one under the other where the page is
+    // too narrow for them side by side.
+    void stackableColumns(QWidget *page, QBoxLayout *columns);
 
     void edtFolderRightButtonClick(int tag);
     void edtDBRightButtonClick(int tag);
@@ -122,6 +141,7 @@ private:
     QLineEdit *collidingFolder(QString &message) const;
 
     QString m_mvCentralDatabase;
+    QRect m_available; // the screen's room the dialog was fitted to
 };
 
 // Copies the settings into the dialog's controls.  The controls of the

@@ -61,6 +61,13 @@ QString SeriesBannerFile(const QString &banner)
     return ThumbsFile(QStringLiteral("MPTVSeriesBanners\\") + banner);
 }
 
+// A banner name as TVSeries stores it ("Lost\-langen-seasons/1.jpg"), with
+// this system's delimiters: the log names the local file it stands for.
+QString LocalBannerName(const QString &banner)
+{
+    return QDir::toNativeSeparators(QString(banner).replace(QLatin1Char('\\'), QLatin1Char('/')));
+}
+
 QString MusicPictureFile(const QString &picture)
 {
     return ThumbsFile(QStringLiteral("Music\\") + picture);
@@ -176,18 +183,23 @@ void LogSkip(const QString &label, const QString &target)
     WriteLog(4, label + QStringLiteral(": Skip, already exists - ") + target);
 }
 
+// The pictures found missing during one run: each is named in the log once,
+// not once for every folder that would have taken it.
+using TMissingPictures = QSet<QString>;
+
 // Copies the picture `source` to `target` unless `target` exists.  True when
 // the copy was made.
 bool CopyPicture(const QString &label, const QString &source, const QString &target, const TCopyWords &words,
-                 TStatusBar &bar)
+                 TStatusBar &bar, TMissingPictures &missing)
 {
     if (Exists(target)) {
         LogSkip(label, target);
         return false;
     }
     if (!IsFile(source)) {
-        if (words.reportMissing)
+        if (words.reportMissing && !missing.contains(source))
             WriteLog(4, label + QStringLiteral(": not found - ") + source);
+        missing.insert(source);
         return false;
     }
     if (!InsideThumbsFolder(source)) {
@@ -383,6 +395,7 @@ TSeriesFolders ReadSeriesFolders(TFolderMapUse use)
 bool MakeSeriesPictures(const TFolderMap &Map, const QStringList &RealFolders, TStatusBar &bar)
 {
     bool result = false;
+    TMissingPictures missing;
     VisitFolders(RealFolders, bar, cSeriesLabel, [&](const QString &folder) {
         const QString key = FolderKey(folder);
         const QString target = folder + cFolderPicture;
@@ -392,7 +405,8 @@ bool MakeSeriesPictures(const TFolderMap &Map, const QStringList &RealFolders, T
             // picture gives it; the rest find the file there.
             for (const TFolderMapLine *line : LinesBelow(Map, key)) {
                 result = true;
-                CopyPicture(cSeriesLabel, SeriesBannerFile(FolderMapField(line->value, 1)), target, cPlainWords, bar);
+                CopyPicture(cSeriesLabel, SeriesBannerFile(FolderMapField(line->value, 1)), target, cPlainWords, bar,
+                            missing);
             }
             return;
         }
@@ -401,11 +415,11 @@ bool MakeSeriesPictures(const TFolderMap &Map, const QStringList &RealFolders, T
         const bool seasonFolder = FolderKey(ParentFolder(folder)) != FolderKey(FolderMapField(value, 0));
         QString banner = FolderMapField(value, seasonFolder ? 2 : 1);
         if (seasonFolder && !IsFile(SeriesBannerFile(banner))) {
-            WriteLog(4, cSeriesLabel + QStringLiteral(": Season posters not found - ") + banner
+            WriteLog(4, cSeriesLabel + QStringLiteral(": Season posters not found - ") + LocalBannerName(banner)
                             + QStringLiteral(" try to use the poster for series."));
             banner = FolderMapField(value, 1);
         }
-        CopyPicture(cSeriesLabel, SeriesBannerFile(banner), target, cPlainWords, bar);
+        CopyPicture(cSeriesLabel, SeriesBannerFile(banner), target, cPlainWords, bar, missing);
     });
     return result;
 }
@@ -423,6 +437,7 @@ bool MakeMusicPictures(const TFolderMap &Map, const QStringList &RealFolders, TS
                        const TWebClientOptions &web)
 {
     bool result = false;
+    TMissingPictures missing;
     // The share roots are not among the real folders: no artist picture goes
     // there (an album lying directly in a share has no artist folder).
     QSet<QString> below;
@@ -443,14 +458,15 @@ bool MakeMusicPictures(const TFolderMap &Map, const QStringList &RealFolders, TS
             const QString artistTarget = artistFolder + cFolderPicture;
             if (FolderMusicFanArt && !Exists(artistTarget))
                 FetchFolderPicture(gdbMusic, artistAndAlbum.section(QLatin1Char('\\'), 0, 0), artistTarget, web);
-            CopyPicture(cMusicLabel, MusicPictureFile(FolderMapField(value, 1)), artistTarget, cArtistWords, bar);
+            CopyPicture(cMusicLabel, MusicPictureFile(FolderMapField(value, 1)), artistTarget, cArtistWords, bar,
+                        missing);
         }
 
         const QString albumTarget = albumFolder + cFolderPicture;
         if (FolderMusicFanArt && !Exists(albumTarget))
             FetchFolderPicture(gdbMusicAlbums, QString(artistAndAlbum).replace(QLatin1Char('\\'), Separator).trimmed(),
                                albumTarget, web);
-        CopyPicture(cMusicLabel, MusicPictureFile(FolderMapField(value, 2)), albumTarget, cAlbumWords, bar);
+        CopyPicture(cMusicLabel, MusicPictureFile(FolderMapField(value, 2)), albumTarget, cAlbumWords, bar, missing);
     });
     return result;
 }

@@ -204,8 +204,13 @@ void TVideoJob::Walk()
         if (!Single())
             SetTaskbarProgress(quint64(row), quint64(count));
         ProcessMessages();
-        if (!ProcessRun || m_noDownloader)
+        if (!ProcessRun || m_noDownloader) {
+            // This artist was never worked on: the focus goes back to the
+            // last one that was, where the user sees how far the job got.
+            if (row > start)
+                m_list.SetFocusedRow(row - 1);
             break;
+        }
         const TDBData artist = m_list.Item(row);
         const bool theFocused = Single() && row == start;
         // After the focused artist only the similar artists it brought are done.

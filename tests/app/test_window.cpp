@@ -1223,6 +1223,95 @@ TEST_F(StoreWindowTest, DownloadOnEachListTabSavesThePicturesAndUpdateAfterItAsk
     EXPECT_EQ(FileLines().filter(QStringLiteral("- Skip: True")).size(), 5);
 }
 
+TEST_F(StoreWindowTest, AfterStopTheFocusStaysOnTheLastItemTheJobWorkedOn)
+{
+    // Each job on its tab with three items; Stop is pressed while the job
+    // works on the second: for a web job while the request about it is under
+    // way, for a local one as it takes the item up.
+    const QString artists[] = {QStringLiteral("f4a31f0a-51dd-4fa7-986d-3095c40c5ed9"),
+                               QStringLiteral("cc197bad-dc9c-440d-a5b5-d52ba2e14234"),
+                               QStringLiteral("a74b1b7f-71a5-4011-9441-d0b5e4122711")};
+    struct TCase {
+        const char *job;
+        TListTree tab;
+        QAction *TfrmMain::*command;
+        std::function<void()> setUp;
+        QList<TDBData> items;  // empty: the tab's list as the window reads it
+        QString stopOnRequest; // the request about the second item; empty: stop as it is taken up
+    };
+    const QString folder = Path(QStringLiteral("clean")) + QLatin1Char('/');
+    const TCase cases[] = {
+        {"Download", ltSeries, &TfrmMain::actDownload,
+         [this] {
+             Series = true;
+             SeriesFolder = IncludeTrailingPathDelimiter(Path(QStringLiteral("series")));
+         },
+         {record("75682", "Bones", "-"), record("73739", "Lost", "-"), record("81189", "Breaking Bad", "-")},
+         QStringLiteral("/fanart/v3/tv/73739")},
+        {"Update", ltSeries, &TfrmMain::actUpdate, [] {},
+         {record("75682", "Bones", "-"), record("73739", "Lost", "-"), record("81189", "Breaking Bad", "-")},
+         QStringLiteral("/fanart/v3/tv/73739")},
+        {"Youtube", ltArtists, &TfrmMain::actYoutube,
+         [this] {
+             Music = Youtube = YoutubeADB = true;
+             YoutubeTopTracks = YoutubeSimilar = YoutubeUpdate = false;
+             YoutubeFolder = Path(QStringLiteral("videos"));
+         },
+         {record(artists[0].toLatin1(), "Evanescence", "-"), record(artists[1].toLatin1(), "Coldplay", "-"),
+          record(artists[2].toLatin1(), "Muse", "-")},
+         QStringLiteral("mvid-mb.php?i=") + artists[1]},
+        {"Clean thumbs", ltClean, &TfrmMain::actClear,
+         [this, folder] {
+             CleanSupport = true;
+             DBFolder = folder;
+             ThFolder = Path(QStringLiteral("thumbs"));
+             for (const char *name : {"DVDArt.db3", "FanartHandler.db3", "MovingPictures.db3"})
+                 WriteFile(folder + QLatin1String(name), QByteArray());
+         },
+         {}, QString()},
+    };
+    for (const TCase &c : cases)
+        c.setUp();
+    const auto window = Create();
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.job);
+        TItemList &list = window->List(c.tab);
+        if (!c.items.isEmpty()) {
+            list.Clear();
+            for (const TDBData &item : c.items)
+                list.Append(item);
+        }
+        window->SetActiveTab(c.tab);
+        ASSERT_EQ(list.Count(), 3);
+
+        QAction *stop = window->actStop;
+        QMetaObject::Connection taken;
+        if (c.stopOnRequest.isEmpty()) {
+            taken = QObject::connect(&list, &TItemList::FocusedRowChanged, stop, [stop](int row) {
+                if (row == 1 && ProcessRun)
+                    stop->trigger();
+            });
+        } else {
+            const QString wanted = c.stopOnRequest;
+            server.SetResponder([stop, wanted](const TRecordedRequest &request, TCannedReply &) {
+                if ((request.path + QLatin1Char('?') + request.query).contains(wanted))
+                    QMetaObject::invokeMethod(stop, &QAction::trigger, Qt::QueuedConnection);
+                return false; // the usual reply
+            });
+        }
+        (window.get()->*c.command)->trigger();
+        QObject::disconnect(taken);
+        server.SetResponder({});
+
+        EXPECT_EQ(list.FocusedRow(), 1) << "focused: " << qPrintable(list.FocusedRow() >= 0 ? list.Item(list.FocusedRow()).Name : QString());
+        // the list view shows it as its current row
+        EXPECT_EQ(window->Tree(c.tab)->FocusedRow(), 1);
+        EXPECT_TRUE(window->Panels()->PanelText(TStatusBar::TextPanel).startsWith(QStringLiteral("Stopped")))
+            << qPrintable(window->Panels()->PanelText(TStatusBar::TextPanel));
+        EXPECT_FALSE(window->actStop->isVisible());
+    }
+}
+
 TEST_F(StoreWindowTest, PopupCommandsWithoutAFocusedItemDoNothing)
 {
     Music = true;

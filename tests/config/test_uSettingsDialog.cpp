@@ -10,12 +10,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
@@ -801,3 +803,55 @@ TEST_F(SettingsDialogTest, PagesAndPreviewsAfterFilling)
 }
 
 } // namespace
+
+namespace {
+
+// Whether `widget` lies inside the dialog's client area, wholly.
+bool InsideDialog(const QWidget &dialog, const QWidget *widget)
+{
+    const QRect area(widget->mapTo(&dialog, QPoint(0, 0)), widget->size());
+    return widget->isVisible() && dialog.rect().contains(area);
+}
+
+} // namespace
+
+TEST_F(SettingsDialogTest, TheDialogFitsTheScreenScrollingVerticallyAtMostWithItsButtonsInView)
+{
+    CleanSupport = true;
+    // The room of a 1600 x 1000 screen at 200 % (logical pixels), of the same
+    // screen at 100 % and of a small laptop screen at 150 %.
+    const QRect screens[] = {QRect(0, 0, 800, 500), QRect(0, 0, 1600, 1000), QRect(0, 0, 910, 512)};
+    for (const QRect &available : screens) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(available.width()).arg(available.height()).toStdString());
+        TfrmSettings form;
+        FillSettingsDialog(form);
+        form.FitToScreen(available);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        // The window with its frame and title fits the room.
+        EXPECT_LE(form.width() + 16, available.width());
+        EXPECT_LE(form.height() + 48, available.height());
+
+        const auto *buttons = form.findChild<QDialogButtonBox *>(QStringLiteral("Buttons"));
+        ASSERT_NE(buttons, nullptr);
+        for (int page = 0; page < form.Pages->count(); ++page) {
+            SCOPED_TRACE(form.Pages->tabText(page).toStdString());
+            form.Pages->setCurrentIndex(page);
+            QApplication::processEvents();
+            QScrollArea *scroll = form.PageScroll(page);
+            ASSERT_NE(scroll, nullptr);
+            // Never a horizontal bar, and nothing cut off at the right: the
+            // page's content needs no more width than the area shows.
+            EXPECT_EQ(scroll->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+            EXPECT_LE(scroll->widget()->minimumSizeHint().width(), scroll->viewport()->width());
+            EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width());
+            for (QAbstractButton *button : buttons->buttons())
+                EXPECT_TRUE(InsideDialog(form, button)) << qPrintable(button->text());
+        }
+        // FILL stays in view above the first page's scrolling part.
+        form.Pages->setCurrentIndex(0);
+        QApplication::processEvents();
+        EXPECT_TRUE(InsideDialog(form, form.btnFill));
+        EXPECT_FALSE(form.PageScroll(0)->isAncestorOf(form.btnFill));
+    }
+}

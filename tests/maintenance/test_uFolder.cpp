@@ -382,7 +382,7 @@ TEST_F(FolderTest, SeriesSeasonAndAboveFoldersGetTheirPicturesAndASecondRunChang
                           Banner(QStringLiteral("Bones/-langen-seasons/75682-1.jpg"))),
                   skipped(Folder(QStringLiteral("D/TV/Drama/Bones/Season 2")) + QStringLiteral("folder.jpg")),
                   created(Folder(QStringLiteral("D/TV/Drama/Lost")) + QStringLiteral("folder.jpg"), lostPoster),
-                  QStringLiteral("Pretty: Series: Season posters not found - Lost\\-langen-seasons/73739-1.jpg try to "
+                  QStringLiteral("Pretty: Series: Season posters not found - Lost/-langen-seasons/73739-1.jpg try to "
                                  "use the poster for series."),
                   created(Folder(QStringLiteral("D/TV/Drama/Lost/Season 1")) + QStringLiteral("folder.jpg"),
                           lostPoster),
@@ -404,6 +404,70 @@ TEST_F(FolderTest, SeriesSeasonAndAboveFoldersGetTheirPicturesAndASecondRunChang
     EXPECT_EQ(FilesNamed(QStringLiteral("*")), expected);
     EXPECT_EQ(Stamps(), before);
     EXPECT_TRUE(LogTexts().mid(logged).filter(QStringLiteral("Successfully")).isEmpty());
+}
+
+TEST_F(FolderTest, AMissingPictureIsNamedOnceAndLocalPathsInTheSystemsForm)
+{
+    if (QDir::separator() != QLatin1Char('/'))
+        GTEST_SKIP() << "the paths below are checked in their '/' form";
+    // Breaking Bad anew: a poster name and three season banners in the
+    // database, none of the files in the thumbs folder, and a folder above
+    // the series ("Crime") that takes the poster too.
+    ASSERT_TRUE(QFile::remove(SeriesDB));
+    {
+        TTVSeriesDB db(SeriesDB);
+        db.AddImportPath(QStringLiteral("D:\\TV"));
+        db.AddSeries(81189, QStringLiteral("Breaking Bad"), QStringLiteral("2008-01-20"));
+        db.SetPoster(81189, QStringLiteral("Breaking Bad\\poster.jpg"));
+        for (int season = 1; season <= 3; ++season) {
+            db.AddEpisode(81189, season, 1,
+                          QStringLiteral("D:\\TV\\Crime\\Breaking Bad\\Season %1\\Breaking Bad %1x01.mkv").arg(season));
+            db.SetSeasonBanner(81189, season, QStringLiteral("Breaking Bad\\season %1.jpg").arg(season));
+            QDir().mkpath(Media(QStringLiteral("D/TV/Crime/Breaking Bad/Season %1").arg(season)));
+        }
+    }
+    // Music: the cover of Fallen missing.
+    QFile::remove(MusicThumb(QStringLiteral("Albums/Evanescence-FallenL.jpg")));
+
+    // Each job that names local files, with the lines that name them.
+    const struct {
+        const char *job;
+        std::function<bool()> run;
+        QStringList prefixes;
+    } jobs[] = {
+        {"pretty folders",
+         [this] { return CreatePrettyFolders(bar, FastOptions()); },
+         {QStringLiteral("Pretty: Series: not found - "), QStringLiteral("Pretty: Series: Season posters not found - "),
+          QStringLiteral("Pretty: Music: not found - "), QStringLiteral("Pretty: Music: Successfully created"),
+          QStringLiteral("Database: "), QStringLiteral("XML File: "), QStringLiteral("Music: Path folders count: ")}},
+        {"NFO files",
+         [this] { return CreateSeriesNFO(bar, FastOptions()); },
+         {QStringLiteral("NFO: Series: Successfully created - ")}},
+    };
+    for (const auto &job : jobs) {
+        SCOPED_TRACE(job.job);
+        const qsizetype before = LogTexts().size();
+        EXPECT_TRUE(job.run());
+        const QStringList lines = LogTexts().mid(before);
+        for (const QString &prefix : job.prefixes) {
+            const QStringList named = lines.filter(QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(prefix)));
+            EXPECT_FALSE(named.isEmpty()) << prefix.toStdString();
+            for (const QString &line : named)
+                EXPECT_FALSE(line.contains(QLatin1Char('\\'))) << line.toStdString();
+        }
+    }
+
+    // The poster was looked for by the folder above, the series folder and
+    // each season folder, nine looks in all: it is named missing once.
+    const QStringList texts = LogTexts();
+    EXPECT_EQ(texts.count(QStringLiteral("Pretty: Series: not found - ") + Banner(QStringLiteral("Breaking Bad/poster.jpg"))),
+              1);
+    for (int season = 1; season <= 3; ++season)
+        EXPECT_EQ(texts.count(QStringLiteral("Pretty: Series: Season posters not found - Breaking Bad/season %1.jpg "
+                                             "try to use the poster for series.")
+                                  .arg(season)),
+                  1)
+            << season;
 }
 
 TEST_F(FolderTest, StopEndsTheFolderWalkAtTheNextFolder)

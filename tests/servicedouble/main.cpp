@@ -4,10 +4,13 @@
 //
 //   quor_service_double_server [replies folder] [--demo <demo-items.tsv>]
 //                              [--backgrounds <folder>]
+//   quor_service_double_server --draw <pictures.tsv>
 //
 // With --demo it also answers for the items of a demo library (see
 // uDemoService.h); --backgrounds then first writes the items' backgrounds
 // (the fake discs' sources) into the folder.  The first line on stdout is "Serving on <address> ...".
+// With --draw it only draws the pictures a demo library keeps itself (see
+// TDemoCatalog::DrawLibraryPictures) and ends.
 #include "servicedouble/uDemoService.h"
 #include "servicedouble/uServiceDouble.h"
 
@@ -29,6 +32,18 @@ int main(int argc, char **argv)
         arguments.remove(at, std::min<qsizetype>(2, arguments.size() - at));
         return value.isEmpty() ? QStringLiteral("\n") : value; // "\n": given without a value
     };
+    const QString draw = option(QStringLiteral("--draw"));
+    if (draw == QLatin1String("\n")) {
+        QTextStream(stderr) << "usage: quor_service_double_server --draw <pictures.tsv>\n";
+        return 2;
+    }
+    if (!draw.isEmpty()) {
+        QString error;
+        if (QuorTest::TDemoCatalog::DrawLibraryPictures(draw, &error))
+            return 0;
+        QTextStream(stderr) << error << "\n";
+        return 1;
+    }
     const QString demoItems = option(QStringLiteral("--demo"));
     const QString backgrounds = option(QStringLiteral("--backgrounds"));
     if (demoItems == QLatin1String("\n") || backgrounds == QLatin1String("\n")

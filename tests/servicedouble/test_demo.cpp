@@ -12,6 +12,8 @@
 #include "videos/uYouTube.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QEventLoop>
 #include <QImage>
 #include <QNetworkAccessManager>
@@ -19,6 +21,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -36,11 +39,14 @@ struct TScriptRun {
     QByteArray err;
 };
 
-TScriptRun RunScript(const QString &script, const QStringList &arguments)
+const QString kBin = QStringLiteral(QUOR_BIN_DIR);
+const QString kDrawer = kBin + QStringLiteral("/quor_service_double_server");
+
+TScriptRun RunScript(const QString &script, const QStringList &arguments, int timeoutMs = 60000)
 {
     QProcess process;
     process.start(QStringLiteral("bash"), QStringList{kScripts + QLatin1Char('/') + script} + arguments);
-    process.waitForFinished(60000);
+    process.waitForFinished(timeoutMs);
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
             process.readAllStandardError()};
 }
@@ -82,7 +88,7 @@ protected:
     void SetUp() override
     {
         TIsolatedTest::SetUp();
-        const TScriptRun run = RunScript(QStringLiteral("demo-library"), {Path(QStringLiteral("library"))});
+        const TScriptRun run = RunScript(QStringLiteral("demo-library"), {Path(QStringLiteral("library")), kDrawer});
         ASSERT_EQ(run.code, 0) << run.err.toStdString();
     }
     QString Library() const { return Path(QStringLiteral("library")); }
@@ -300,6 +306,91 @@ TEST_F(DemoLibraryTest, TheDemoSettingsSendEveryRequestToTheLoopbackDoubleAndSwi
                                    QStringLiteral("http://127.0.0.2:4242")}) {
         EXPECT_EQ(RunScript(QStringLiteral("demo-settings"), {Library(), address, demo}).code, 2)
             << address.toStdString();
+    }
+}
+
+// What a file's first bytes say it is: "jpg", "png" or "other".
+QString PictureFormat(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("unreadable");
+    const QByteArray head = file.read(8);
+    if (head.startsWith("\x89PNG\r\n\x1a\n"))
+        return QStringLiteral("png");
+    if (head.startsWith("\xff\xd8\xff"))
+        return QStringLiteral("jpg");
+    return QStringLiteral("other");
+}
+
+// The whole demo run (scripts/demo-run, as scripts/run --demo does it): every
+// automation step does visible work, and every picture the library holds
+// afterwards is what its name says.
+TEST(DemoRunTest, EveryStepDoesVisibleWorkAndEveryPictureIsWhatItsNameSays)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString demo = dir.filePath(QStringLiteral("demo"));
+    const TScriptRun run = RunScript(QStringLiteral("demo-run"), {kBin, demo}, 500000);
+    const QString out = QString::fromUtf8(run.out);
+    ASSERT_EQ(run.code, 0) << out.toStdString() << run.err.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("/auto ended with exit code 0"))) << out.toStdString();
+
+    // "  pictures:      331 new in ..., 24 in ...": each number of the summary.
+    const auto counts = [&out](const QString &label) {
+        QList<int> numbers;
+        const QRegularExpression line(QStringLiteral("(?m)^  ") + QRegularExpression::escape(label)
+                                      + QStringLiteral(":(.*)$"));
+        static const QRegularExpression number(QStringLiteral("(?:^|[ ,])(\\d+)(?=[ ,]|$)"));
+        for (auto it = number.globalMatch(line.match(out).captured(1)); it.hasNext();)
+            numbers.append(it.next().captured(1).toInt());
+        return numbers;
+    };
+    const struct {
+        const char *label;
+        int numbers; // how many counts the line holds
+    } steps[] = {
+        {"pictures", 2},      // downloads: artwork, and the thumbs the music jobs keep
+        {"fake discs", 1},    // fake disc pictures
+        {"videos", 1},        // music videos
+        {"cleared files", 1}, // unused pictures cleared
+        {"thumbs clean", 1},  // old, unused and corrupted thumbs
+        {"extra entries", 1}, // rows of removed items deleted from the databases
+        {"folder.jpg", 2},    // folder pictures and NFO files
+    };
+    for (const auto &step : steps) {
+        const QList<int> numbers = counts(QLatin1String(step.label));
+        ASSERT_EQ(numbers.size(), step.numbers) << step.label << "\n" << out.toStdString();
+        for (const int number : numbers)
+            EXPECT_GT(number, 0) << step.label << "\n" << out.toStdString();
+    }
+
+    // Every job names the local files it works on in this system's form.
+    QFile log(demo + QStringLiteral("/bin/QuorTools.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly | QIODevice::Text));
+    int named = 0;
+    for (const QByteArray &line : log.readAll().split('\n')) {
+        if (!line.contains(demo.toUtf8()))
+            continue;
+        ++named;
+        EXPECT_FALSE(line.contains('\\')) << line.toStdString();
+    }
+    EXPECT_GT(named, 100);
+
+    int pictures = 0;
+    QDirIterator it(demo + QStringLiteral("/library"), {QStringLiteral("*.jpg"), QStringLiteral("*.png")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        ++pictures;
+        EXPECT_EQ(PictureFormat(path), QFileInfo(path).suffix().toLower()) << path.toStdString();
+    }
+    EXPECT_GT(pictures, 300);
+    // Every series folder got its folder picture, a real JPEG of a sensible size.
+    for (const QString &series : QDir(demo + QStringLiteral("/library/media/TV")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QImage picture(demo + QStringLiteral("/library/media/TV/") + series + QStringLiteral("/folder.jpg"));
+        EXPECT_GE(picture.width(), 300) << series.toStdString();
+        EXPECT_GE(picture.height(), 300) << series.toStdString();
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,7 +21,9 @@ namespace {
 enum class TRepeat { Once, PerNumber, Four };
 
 // The art kinds fanart.tv answers for each kind of item, in the order of the
-// recorded replies, with the file type the service gives them.
+// recorded replies, with the file type the service gives them; banners come
+// as PNG here (fanart.tv's are JPEG): the program keeps them under ".png"
+// names, and the demo's pictures are what their names say.
 struct TDemoArt {
     const char *kind;
     const char *art;
@@ -35,10 +38,10 @@ const TDemoArt kDemoArts[] = {
     {"series", "hdclearart", "png", TRepeat::Once},
     {"series", "showbackground", "jpg", TRepeat::Once},
     {"series", "tvthumb", "jpg", TRepeat::Once},
-    {"series", "tvbanner", "jpg", TRepeat::Once},
+    {"series", "tvbanner", "png", TRepeat::Once},
     {"series", "characterart", "png", TRepeat::Once},
     {"series", "tvposter", "jpg", TRepeat::Once},
-    {"series", "seasonbanner", "jpg", TRepeat::PerNumber},
+    {"series", "seasonbanner", "png", TRepeat::PerNumber},
     {"movie", "hdmovielogo", "png", TRepeat::Once},
     {"movie", "movielogo", "png", TRepeat::Once},
     {"movie", "hdmovieclearart", "png", TRepeat::Once},
@@ -46,19 +49,19 @@ const TDemoArt kDemoArts[] = {
     {"movie", "moviedisc", "png", TRepeat::Once},
     {"movie", "movieposter", "jpg", TRepeat::Once},
     {"movie", "moviebackground", "jpg", TRepeat::Once},
-    {"movie", "moviebanner", "jpg", TRepeat::Once},
+    {"movie", "moviebanner", "png", TRepeat::Once},
     {"movie", "moviethumb", "jpg", TRepeat::Once},
     {"collection", "hdmovielogo", "png", TRepeat::Once},
     {"collection", "hdmovieclearart", "png", TRepeat::Once},
     {"collection", "movieposter", "jpg", TRepeat::Once},
     {"collection", "moviebackground", "jpg", TRepeat::Once},
-    {"collection", "moviebanner", "jpg", TRepeat::Once},
+    {"collection", "moviebanner", "png", TRepeat::Once},
     {"collection", "moviethumb", "jpg", TRepeat::Once},
     {"artist", "artistbackground", "jpg", TRepeat::Four},
     {"artist", "artistthumb", "jpg", TRepeat::Once},
     {"artist", "musiclogo", "png", TRepeat::Once},
     {"artist", "hdmusiclogo", "png", TRepeat::Once},
-    {"artist", "musicbanner", "jpg", TRepeat::Once},
+    {"artist", "musicbanner", "png", TRepeat::Once},
     {"album", "albumcover", "jpg", TRepeat::Once},
     {"album", "cdart", "png", TRepeat::PerNumber},
 };
@@ -315,6 +318,49 @@ QImage TDemoCatalog::DrawPicture(const TDemoItem &item, const QString &art, bool
     painter.setPen(QColor(255, 255, 255, 200));
     painter.drawText(all.adjusted(0, 0, 0, -size.height() * 0.14), Qt::AlignHCenter | Qt::AlignBottom, art);
     return image;
+}
+
+bool TDemoCatalog::DrawLibraryPictures(const QString &listFile, QString *error)
+{
+    QFile file(listFile);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        *error = QStringLiteral("cannot read ") + listFile + QStringLiteral(": ") + file.errorString();
+        return false;
+    }
+    QTextStream in(&file);
+    in.setEncoding(QStringConverter::Utf8);
+    int number = 0;
+    while (!in.atEnd()) {
+        const QString line = in.readLine();
+        ++number;
+        if (line.trimmed().isEmpty())
+            continue;
+        const QStringList fields = Fields(line);
+        const QString target = fields.value(0);
+        const QString suffix = QFileInfo(target).suffix().toLower();
+        if (fields.size() != 3 || (suffix != QLatin1String("jpg") && suffix != QLatin1String("png"))) {
+            *error = QStringLiteral("%1 line %2 is no picture to draw: %3").arg(listFile).arg(number).arg(line);
+            return false;
+        }
+        TDemoItem item;
+        item.kind = QStringLiteral("library");
+        item.key = fields[2];
+        item.name = fields[2];
+        const QImage picture = DrawPicture(item, fields[1], false);
+        // A JPEG has no transparency: the clear shapes go on white.
+        QImage saved = picture;
+        if (suffix == QLatin1String("jpg") && picture.hasAlphaChannel()) {
+            saved = QImage(picture.size(), QImage::Format_RGB32);
+            saved.fill(Qt::white);
+            QPainter(&saved).drawImage(0, 0, picture);
+        }
+        if (!QDir().mkpath(QFileInfo(target).path())
+            || !saved.save(target, suffix == QLatin1String("jpg") ? "JPEG" : "PNG", 85)) {
+            *error = QStringLiteral("cannot write ") + target;
+            return false;
+        }
+    }
+    return true;
 }
 
 bool TDemoCatalog::WriteBackgrounds(const QString &folder) const

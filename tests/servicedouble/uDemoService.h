@@ -60,6 +60,12 @@ public:
     // The picture drawn for art kind `art` of `item`.
     static QImage DrawPicture(const TDemoItem &item, const QString &art, bool preview);
 
+    // Draws the pictures a demo library keeps itself (its thumbs and some of
+    // its artwork), listed in `listFile` one a line: file, art kind, title,
+    // separated by tabs.  Each is saved in the format its name says (".jpg"
+    // JPEG, ".png" PNG).  False with `error` set when one cannot be written.
+    static bool DrawLibraryPictures(const QString &listFile, QString *error);
+
 private:
     const TDemoItem *Find(const QString &kind, const QString &key) const;
     QByteArray FanartReply(const TDemoItem &item, const QString &base) const;

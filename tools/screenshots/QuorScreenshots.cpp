@@ -1,6 +1,6 @@
 // Pictures of the main window for reviewing its look, saved as PNG: the screen
 // as the window opens on it, every visible tab, the list popup menu, the ID
-// dialog, the Preview window, a status panel's tooltip, the tray menu, a list whose database
+// dialog, the Preview window, Clear's question, a status panel's tooltip, the tray menu, a list whose database
 // cannot be read, the About box, the notice about a settings file that could
 // not be read (when it could not), every page of the settings dialog and the
 // music ID editor; with --fake-cd also a fake disc picture, made by the
@@ -36,6 +36,7 @@
 #include "store/uMusic.h"
 #include "store/uQuorDB.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
@@ -360,6 +361,33 @@ int main(int argc, char **argv)
                 preview->hide();
             }
             break;
+        }
+
+        // Clear's question before anything is deleted, with its list of
+        // files shown; answered with Cancel, so nothing goes.
+        bool asked = false;
+        for (int tab = 0; tab < cMediaTreeCount && !asked; ++tab) {
+            if (!window.Pages->isTabVisible(tab))
+                continue;
+            window.SetActiveTab(tab);
+            settle();
+            QTimer::singleShot(300, [&] {
+                auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                if (!box || box->objectName() != QStringLiteral("ClearQuestionBox"))
+                    return;
+                asked = true;
+                for (QAbstractButton *button : box->buttons())
+                    if (box->buttonRole(button) == QMessageBox::ActionRole)
+                        button->click(); // "Show Details..."
+                QTimer::singleShot(300, [&, box] {
+                    ok = saveScreen(picture(QStringLiteral("clear-question")), box->frameGeometry()) && ok;
+                    box->button(QMessageBox::Cancel)->click();
+                });
+            });
+            window.actClear->trigger(); // returns when the question is answered
+            // Nothing to clear on this tab: the look for the question passes.
+            settle();
+            settle();
         }
 
         // What explains itself: a status panel's tooltip, the tray menu.
