@@ -897,8 +897,11 @@ void TfrmMain::actDBExecute()
 
 bool TfrmMain::ConfirmClear(const QStringList &unused)
 {
-    const QString where = RecycleBin ? QStringLiteral(" They go to the recycle bin.")
-                                     : QStringLiteral(" They are deleted for good (\"Delete to Recycle Bin\" is off).");
+    const bool one = unused.size() == 1;
+    const QString where = RecycleBin ? (one ? QStringLiteral(" It goes to the recycle bin.")
+                                            : QStringLiteral(" They go to the recycle bin."))
+                                     : (one ? QStringLiteral(" It is deleted for good (\"Delete to Recycle Bin\" is off).")
+                                            : QStringLiteral(" They are deleted for good (\"Delete to Recycle Bin\" is off)."));
     if (unused.isEmpty()) {
         m_jobEnding = QStringLiteral("Clear: every picture in the folders belongs to an item; nothing to delete.");
         m_jobEndingTab = ActiveTab();
@@ -906,7 +909,9 @@ bool TfrmMain::ConfirmClear(const QStringList &unused)
         return false;
     }
     QMessageBox question(QMessageBox::Question, QStringLiteral("Clear"),
-                         QStringLiteral("Clear will delete %1 pictures that no item uses.").arg(unused.size()) + where,
+                         (one ? QStringLiteral("Clear will delete 1 picture that no item uses.")
+                              : QStringLiteral("Clear will delete %1 pictures that no item uses.").arg(unused.size()))
+                             + where,
                          QMessageBox::NoButton, this);
     question.setObjectName(QStringLiteral("ClearQuestionBox"));
     QStringList shown;

@@ -740,7 +740,7 @@ TEST_F(WindowTest, ClearShowsWhatGoesAndDeletesOnlyWhenTheUserSaysSo)
     QString listed;
     AnswerClear(QStringLiteral("Cancel"), &asked, &listed);
     window->actClear->trigger();
-    EXPECT_EQ(asked, QStringLiteral("Clear will delete 1 pictures that no item uses. They go to the recycle bin."));
+    EXPECT_EQ(asked, QStringLiteral("Clear will delete 1 picture that no item uses. It goes to the recycle bin."));
     EXPECT_TRUE(listed.endsWith(QStringLiteral("12345.png"))) << qPrintable(listed);
     EXPECT_FALSE(listed.contains(QStringLiteral("80348"))) << qPrintable(listed);
     EXPECT_TRUE(QFile::exists(SeriesFolder + QStringLiteral("12345.png"))) << "Cancel deletes nothing";
@@ -791,8 +791,9 @@ TEST_F(WindowTest, ClearOnTheSeriesTabAddsTheSeasonsOnlyWithFakeDiscsForSeries)
         QString asked;
         AnswerClear(QStringLiteral("Delete"), &asked);
         window->actClear->trigger();
-        EXPECT_TRUE(asked.startsWith(QStringLiteral("Clear will delete %1 pictures that no item uses.")
-                                         .arg(row.seasonsCleared ? 2 : 1)))
+        EXPECT_TRUE(asked.startsWith(row.seasonsCleared
+                                         ? QStringLiteral("Clear will delete 2 pictures that no item uses. They go")
+                                         : QStringLiteral("Clear will delete 1 picture that no item uses. It goes")))
             << qPrintable(asked);
         EXPECT_FALSE(QFile::exists(SeriesFolder + QStringLiteral("12345.png")));
         EXPECT_EQ(QFile::exists(SeasonCFolder + QStringLiteral("12345_s1.png")), !row.seasonsCleared);
