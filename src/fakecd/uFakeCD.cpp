@@ -80,9 +80,12 @@ QString AlbumOf(const TDBData &album)
 }
 
 // `text` as the inside of one double-quoted argument of a parameter line:
-// each double quote doubled, and a run of backslashes before a double quote
-// or at the end doubled too, so that by the Windows command-line rules the
-// argument is exactly `text`, whatever a title holds.
+// each double quote escaped with a backslash, and a run of backslashes before
+// a double quote or at the end doubled, so that the argument is exactly
+// `text`, whatever a title holds.  A doubled quote ("") would not do: the C
+// runtime reads it as one quote inside the argument, but CommandLineToArgvW
+// (Qt programs, the bundled maker) ends the quoted part there and splits the
+// title at its next blank.
 QString QuotedInside(const QString &text)
 {
     QString result;
@@ -94,8 +97,8 @@ QString QuotedInside(const QString &text)
             continue;
         }
         const bool quote = c == QLatin1Char('"');
-        result += QString(quote ? 2 * backslashes : backslashes, QLatin1Char('\\'));
-        result += quote ? QStringLiteral("\"\"") : QString(c);
+        result += QString(quote ? 2 * backslashes + 1 : backslashes, QLatin1Char('\\'));
+        result += c;
         backslashes = 0;
     }
     return result + QString(2 * backslashes, QLatin1Char('\\'));

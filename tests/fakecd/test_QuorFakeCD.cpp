@@ -152,7 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
         TBadCase{"CutOffJpeg", TSource::CutOffJpeg, {"<S>", "<T>", "MTV"}, false, 3},
         TBadCase{"CutOffPng", TSource::CutOffPng, {"<S>", "<T>", "MTV"}, false, 3},
         TBadCase{"ReadOnlyTargetFolder", TSource::Good, {"<S>", "<T>", "MTV"}, true, 4},
-        TBadCase{"TargetFolderMissing", TSource::Good, {"<S>", "<T>/sub/disc.png", "MTV"}, false, 4}));
+        TBadCase{"TargetFolderMissing", TSource::Good, {"<S>", "<T>/sub/disc.png", "MTV"}, false, 4}),
+    [](const ::testing::TestParamInfo<TBadCase> &info) { return std::string(info.param.situation); });
 
 TEST_F(QuorFakeCDTest, ReplacesAnExistingTarget)
 {

@@ -207,7 +207,7 @@ struct TParameterCase {
     const char *situation;
     const char *parameter;
     bool addMovie;
-    const char *line; // <P> source, <T> target, <MF> program folder, <PF> image program's folder
+    const char *line; // <P> source, <T> target, <MF> program folder (bin), <PF> image program's folder
 };
 
 void PrintTo(const TParameterCase &c, std::ostream *os)
@@ -232,7 +232,8 @@ TEST_P(FakeCDParameterTest, BuildsTheLineAndTheProgramGetsItsArguments)
                              .replace(QStringLiteral("<P>"), Native(QStringLiteral("Fan Art/Movies/12{Backdrop}.jpg")))
                              .replace(QStringLiteral("<T>"), Native(QStringLiteral("CD Art/Movies/tt0078748.png")))
                              .replace(QStringLiteral("<MF>"), Native(QStringLiteral("bin")) + QDir::separator())
-                             .replace(QStringLiteral("<PF>"), Native(QStringLiteral("bin")) + QDir::separator());
+                             .replace(QStringLiteral("<PF>"), QDir::toNativeSeparators(QFileInfo(FakeProgram).absolutePath())
+                                                                  + QDir::separator());
     EXPECT_TRUE(LogTexts().contains(QStringLiteral("  Fake: Execute ") + FakeProgram + QLatin1Char(' ') + line))
         << qPrintable(LogTexts().join('\n'));
     EXPECT_EQ(Arguments(), Platform::SplitCommandLine(line));
@@ -280,7 +281,7 @@ TEST_F(FakeCDTest, TitleCanNeverRunACommand)
     const QString before = QDir::currentPath();
     QDir::setCurrent(Folder());
 
-    EXPECT_TRUE(MakeFakeCD(gdbMovies, list, row, State(row, &TDBData::HFC), QString()));
+    EXPECT_TRUE(MakeFakeCD(gdbMovies, list, row, State(row, &TDBData::HFC), QString())) << qPrintable(LogTexts().join('\n'));
     QDir::setCurrent(before);
     EXPECT_EQ(Arguments().value(3), title);
     EXPECT_EQ(Arguments().size(), 10);
@@ -426,7 +427,7 @@ class FakeCDAlbumTest : public TFakeCDTest, public ::testing::WithParamInterface
 TEST_P(FakeCDAlbumTest, SearchesTheThumbnailFoldersInOrder)
 {
     const TAlbumCase &c = GetParam();
-    ThumbsFolder = Path(QStringLiteral("Thumbs"));
+    ThumbsFolder = Native(QStringLiteral("Thumbs")); // a folder as the user types it on this system
     FakeCDMusicSource = Path(QString::fromUtf8(c.source));
     FakeCDMusicAlt = c.alternate;
     QDir().mkpath(FakeCDMusicSource);
@@ -556,9 +557,7 @@ class FakeCDClosingTest : public TFakeCDTest, public ::testing::WithParamInterfa
 TEST_P(FakeCDClosingTest, ClosingTheApplicationStartsNoFurtherProgram)
 {
     const TClosingCase &c = GetParam();
-    const QString runs = Path(QStringLiteral("runs"));
-    FakeProgram = WriteStandIn(Path(QStringLiteral("bin/slow maker.sh")),
-                               QStringLiteral("printf '%s\\n' \"$2\" >> '%1'\nsleep 1\n: > \"$2\"\n").arg(runs));
+    FakeProgram = Recorder(0, true, QString(), 1000);
     FakeCDSeriesMask = QLatin1String(c.mask);
     Place(QStringLiteral("Fan Art/Series/12345-a.jpg"));
     TDBData series = kSeries;

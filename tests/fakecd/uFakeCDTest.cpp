@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFileInfo>
 #include <QPainter>
 
 #include <cmath>
@@ -15,17 +16,19 @@ namespace QuorTest {
 namespace {
 // "M dd-mm-yyyy hh:nn:ss.zzz " before the text of every log line.
 constexpr int kLogPrefixLength = 26;
-
-// The single quotes of a shell word, for paths in stand-in scripts.
-QString ShellQuoted(const QString &text)
-{
-    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\'');
-}
 } // namespace
 
 QString FakeCDMakerPath()
 {
     return QStringLiteral(QUOR_FAKECD_MAKER);
+}
+
+QString StandInMakerPath()
+{
+    // Absolute with its drive on Windows: a case may change the current folder
+    // to one on another drive.
+    static const QString path = QFileInfo(QStringLiteral(QUOR_STANDIN_MAKER)).absoluteFilePath();
+    return path;
 }
 
 QByteArray SquareInside(QSize size, const QColor &square, const QColor &outside, const char *format)
@@ -103,17 +106,15 @@ void TFakeCDTest::SetUp()
     FakeProgram = Recorder();
 }
 
-QString TFakeCDTest::Recorder(int exitCode, bool makeTarget, const QString &errorText)
+QString TFakeCDTest::Recorder(int exitCode, bool makeTarget, const QString &errorText, int sleepMs)
 {
-    QString body = QStringLiteral("for a in \"$@\"; do printf '%s\\0' \"$a\"; done > %1\n"
-                                  "printf '%s\\n' \"$2\" >> %2\n")
-                       .arg(ShellQuoted(Path(QStringLiteral("arguments"))), ShellQuoted(Path(QStringLiteral("runs"))));
-    if (makeTarget)
-        body += QStringLiteral(": > \"$2\"\n");
-    if (!errorText.isEmpty())
-        body += QStringLiteral("echo %1 >&2\n").arg(ShellQuoted(errorText));
-    body += QStringLiteral("exit %1").arg(exitCode);
-    return WriteStandIn(Path(QStringLiteral("bin/fake maker.sh")), body);
+    // The stand-in reads its part from the environment this process hands on.
+    qputenv("QUOR_MAKER_RECORD", Folder().toUtf8());
+    qputenv("QUOR_MAKER_EXIT", QByteArray::number(exitCode));
+    qputenv("QUOR_MAKER_TARGET", makeTarget ? "1" : "0");
+    qputenv("QUOR_MAKER_ERROR", errorText.toUtf8());
+    qputenv("QUOR_MAKER_SLEEP_MS", QByteArray::number(sleepMs));
+    return StandInMakerPath();
 }
 
 QStringList TFakeCDTest::Arguments() const

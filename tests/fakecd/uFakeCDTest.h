@@ -17,6 +17,9 @@ namespace QuorTest {
 // The disc-picture maker built beside the program.
 QString FakeCDMakerPath();
 
+// The stand-in image program built for the tests (standin_maker.cpp).
+QString StandInMakerPath();
+
 // A picture of `size` in `outside` with its largest centred square in
 // `square`, encoded as "jpg" or "png".
 QByteArray SquareInside(QSize size, const QColor &square, const QColor &outside, const char *format);
@@ -37,11 +40,12 @@ class TFakeCDTest : public TIsolatedTest
 protected:
     void SetUp() override;
 
-    // The stand-in image program: records its arguments (NUL-separated) in
-    // Arguments() and the target of every run in Runs(), creates the target
-    // ($2, an empty file) when `makeTarget`, writes `errorText` to its error
-    // output and ends with `exitCode`.
-    QString Recorder(int exitCode = 0, bool makeTarget = true, const QString &errorText = QString());
+    // Sets up the stand-in image program and returns its path: each run
+    // records its arguments in Arguments() and its target in Runs(), waits
+    // `sleepMs`, creates the target (its second argument, an empty file) when
+    // `makeTarget`, writes `errorText` to its error output and ends with
+    // `exitCode`.
+    QString Recorder(int exitCode = 0, bool makeTarget = true, const QString &errorText = QString(), int sleepMs = 0);
     QStringList Arguments() const;
     QStringList Runs() const;
 

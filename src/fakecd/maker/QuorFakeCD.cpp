@@ -321,10 +321,12 @@ int main(int argc, char **argv)
         return ecBadArguments;
     }
 
-    // Text needs the font system, which needs an application object; a disc
-    // without a caption starts faster without one.  Qt's own options are
-    // kept out of its reach: an extra value may be any title.
-    std::unique_ptr<QGuiApplication> application;
+    // Text needs the font system, which needs a GUI application object; a
+    // disc without a caption starts faster with the core one alone.  Either
+    // puts this program's own folder on the plugin path, where an installed
+    // copy finds its image format plugins (JPEG).  Qt's own options are kept
+    // out of its reach: an extra value may be any title.
+    std::unique_ptr<QCoreApplication> application;
     int applicationArgc = 1;
     char *applicationArgv[] = {argv[0], nullptr};
     if (!request.caption.isEmpty()) {
@@ -333,6 +335,8 @@ int main(int argc, char **argv)
             qputenv("QT_QPA_PLATFORM", "offscreen");
 #endif
         application = std::make_unique<QGuiApplication>(applicationArgc, applicationArgv);
+    } else {
+        application = std::make_unique<QCoreApplication>(applicationArgc, applicationArgv);
     }
 
     const std::optional<QImage> square = ReadSquare(request.source);
