@@ -29,9 +29,13 @@ quint16 CodeOf(const QString &text)
     if (text.isEmpty())
         return 0;
     if (text.size() <= 2) {
-        for (int i = 0; i < cSharedCount; ++i)
-            if (text == SharedText(i))
+        // Every field of every appended row comes here: compared in place.
+        const QChar first = text.front();
+        for (int i = 0; i < cSharedCount; ++i) {
+            const QString &shared = SharedText(i);
+            if (shared.size() == text.size() && shared.front() == first && shared.back() == text.back())
                 return quint16(cCodeBase + i);
+        }
     }
     if (text.size() >= cLongText)
         return cLongCode;
@@ -121,16 +125,23 @@ TDBData &TItemList::ItemRef(int row)
 void TItemList::Store(int row, const TDBData &item)
 {
     TRow &r = m_rows[size_t(row)];
+    const QString *texts[cFieldCount];
     int inlineChars = 0;
     int oldChars = 0;
+    bool hasLong = false;
     for (int i = 0; i < cFieldCount; ++i) {
-        if (IsInline(r.len[i]))
-            oldChars += r.len[i];
-        else if (r.len[i] == cLongCode)
+        const quint16 old = r.len[i];
+        if (IsInline(old))
+            oldChars += old;
+        else if (old == cLongCode)
             m_long.erase(LongKey(row, i));
-        r.len[i] = CodeOf(item.*TDBDataFields[size_t(i)]);
-        if (IsInline(r.len[i]))
-            inlineChars += r.len[i];
+        texts[i] = &(item.*TDBDataFields[size_t(i)]);
+        const quint16 code = CodeOf(*texts[i]);
+        r.len[i] = code;
+        if (IsInline(code))
+            inlineChars += code;
+        else
+            hasLong = hasLong || code == cLongCode;
     }
     m_liveChars += inlineChars - oldChars;
     m_deadChars += oldChars;
@@ -145,20 +156,17 @@ void TItemList::Store(int row, const TDBData &item)
         TBlock &block = m_blocks.back();
         r.text = (quint32(m_blocks.size() - 1) << 16) | quint32(block.used);
         QChar *out = block.chars.get() + block.used;
-        for (int i = 0; i < cFieldCount; ++i) {
-            const QString &text = item.*TDBDataFields[size_t(i)];
-            if (IsInline(r.len[i])) {
-                std::memcpy(static_cast<void *>(out), text.constData(), size_t(r.len[i]) * sizeof(QChar));
-                out += r.len[i];
-            }
-        }
+        for (int i = 0; i < cFieldCount; ++i)
+            if (IsInline(r.len[i]))
+                out = std::copy_n(texts[i]->constData(), r.len[i], out);
         block.used += inlineChars;
     } else {
         r.text = 0;
     }
-    for (int i = 0; i < cFieldCount; ++i)
-        if (r.len[i] == cLongCode)
-            m_long[LongKey(row, i)] = item.*TDBDataFields[size_t(i)];
+    if (hasLong)
+        for (int i = 0; i < cFieldCount; ++i)
+            if (r.len[i] == cLongCode)
+                m_long[LongKey(row, i)] = *texts[i];
 }
 
 // Rewrites the texts into fresh blocks once more than half of what the blocks
