@@ -87,37 +87,18 @@ QString TItemList::Text(int row, int field) const
     return QString(block.chars.get() + (r.text & 0xFFFF) + offset, len);
 }
 
-TItemList::TUnpacked &TItemList::Unpacked(int row) const
+TDBData TItemList::Item(int row) const
 {
-    if (m_unpacked.empty())
-        m_unpacked.resize(m_rows.size());
-    TUnpacked &unpacked = m_unpacked[size_t(row)];
-    if (!unpacked.record) {
-        unpacked.record = std::make_unique<TDBData>();
-        for (int i = 0; i < cFieldCount; ++i)
-            (*unpacked.record).*TDBDataFields[size_t(i)] = Text(row, i);
-    }
-    return unpacked;
-}
-
-const TDBData &TItemList::Item(int row) const
-{
-    return *Unpacked(row).record;
+    TDBData item;
+    for (int i = 0; i < cFieldCount; ++i)
+        item.*TDBDataFields[size_t(i)] = Text(row, i);
+    return item;
 }
 
 QString TItemList::Field(int row, QString TDBData::*field) const
 {
-    if (!m_unpacked.empty() && m_unpacked[size_t(row)].record)
-        return (*m_unpacked[size_t(row)].record).*field;
     const int index = FieldIndex(field);
     return index < 0 ? QString() : Text(row, index);
-}
-
-TDBData &TItemList::ItemRef(int row)
-{
-    TUnpacked &unpacked = Unpacked(row);
-    unpacked.changed = true;
-    return *unpacked.record;
 }
 
 // Writes all texts of `item` as the texts of `row`.  Text the row held before
@@ -205,20 +186,9 @@ void TItemList::CompactIfWasteful()
     }
 }
 
-void TItemList::PackChanged()
-{
-    for (size_t row = 0; row < m_unpacked.size(); ++row)
-        if (m_unpacked[row].changed)
-            Store(int(row), *m_unpacked[row].record);
-    m_unpacked.clear();
-    m_unpacked.shrink_to_fit();
-    CompactIfWasteful();
-}
-
 void TItemList::Append(const TDBData &item)
 {
     ++m_generation;
-    PackChanged();
     const int row = Count();
     if (m_updateDepth == 0)
         beginInsertRows(QModelIndex(), row, row);
@@ -233,7 +203,6 @@ void TItemList::Remove(int first, int count)
     if (first < 0 || count <= 0 || first + count > Count())
         return;
     ++m_generation;
-    PackChanged();
     beginRemoveRows(QModelIndex(), first, first + count - 1);
     for (int row = first; row < first + count; ++row) {
         for (int i = 0; i < cFieldCount; ++i) {
@@ -270,8 +239,6 @@ void TItemList::Clear()
     m_rows.shrink_to_fit();
     m_blocks.clear();
     m_long.clear();
-    m_unpacked.clear();
-    m_unpacked.shrink_to_fit();
     m_liveChars = m_deadChars = 0;
     m_rowsBeforeUpdate = 0;
     m_focused = -1;
@@ -313,35 +280,45 @@ void TItemList::SetField(int row, QString TDBData::*field, const QString &value)
     const int index = FieldIndex(field);
     if (index < 0)
         return;
-    if (!m_unpacked.empty() && m_unpacked[size_t(row)].record) {
-        (*m_unpacked[size_t(row)].record).*field = value;
-        m_unpacked[size_t(row)].changed = true;
-    } else {
-        TRow &r = m_rows[size_t(row)];
-        const quint16 oldLen = r.len[index];
-        const quint16 newLen = CodeOf(value);
-        const auto room = [](quint16 len) { return IsInline(len) ? len : quint16(0); };
-        if (oldLen != cLongCode && newLen != cLongCode && room(oldLen) == 0 && room(newLen) == 0) {
-            // Empty and shared texts take no room: the other texts stay where they are.
-            r.len[index] = newLen;
-        } else if (IsInline(oldLen) && oldLen == newLen && oldLen > 0) {
-            int offset = 0;
-            for (int i = 0; i < index; ++i)
-                if (IsInline(r.len[i]))
-                    offset += r.len[i];
-            TBlock &block = m_blocks[r.text >> 16];
-            std::memcpy(static_cast<void *>(block.chars.get() + (r.text & 0xFFFF) + offset), value.constData(),
-                        size_t(newLen) * sizeof(QChar));
-        } else {
-            TDBData item;
-            for (int i = 0; i < cFieldCount; ++i)
-                item.*TDBDataFields[size_t(i)] = Text(row, i);
-            item.*field = value;
-            Store(row, item);
-            CompactIfWasteful();
-        }
+    Change(row, index, value);
+    Refresh(row);
+}
+
+void TItemList::SetItem(int row, const TDBData &item)
+{
+    if (row < 0 || row >= Count())
+        return;
+    for (int i = 0; i < cFieldCount; ++i) {
+        const QString &value = item.*TDBDataFields[size_t(i)];
+        if (Text(row, i) != value)
+            Change(row, i, value);
     }
     Refresh(row);
+}
+
+void TItemList::Change(int row, int index, const QString &value)
+{
+    TRow &r = m_rows[size_t(row)];
+    const quint16 oldLen = r.len[index];
+    const quint16 newLen = CodeOf(value);
+    const auto room = [](quint16 len) { return IsInline(len) ? len : quint16(0); };
+    if (oldLen != cLongCode && newLen != cLongCode && room(oldLen) == 0 && room(newLen) == 0) {
+        // Empty and shared texts take no room: the other texts stay where they are.
+        r.len[index] = newLen;
+    } else if (IsInline(oldLen) && oldLen == newLen && oldLen > 0) {
+        int offset = 0;
+        for (int i = 0; i < index; ++i)
+            if (IsInline(r.len[i]))
+                offset += r.len[i];
+        TBlock &block = m_blocks[r.text >> 16];
+        std::memcpy(static_cast<void *>(block.chars.get() + (r.text & 0xFFFF) + offset), value.constData(),
+                    size_t(newLen) * sizeof(QChar));
+    } else {
+        TDBData item = Item(row);
+        item.*TDBDataFields[size_t(index)] = value;
+        Store(row, item);
+        CompactIfWasteful();
+    }
 }
 
 void TItemList::SetFocusedRow(int row)
@@ -360,14 +337,6 @@ qsizetype TItemList::MemoryUsage() const
         bytes += qsizetype(block.capacity) * qsizetype(sizeof(QChar));
     for (const auto &[key, text] : m_long)
         bytes += qsizetype(sizeof(key) + sizeof(text)) + text.capacity() * qsizetype(sizeof(QChar));
-    bytes += qsizetype(m_unpacked.capacity() * sizeof(TUnpacked));
-    for (const TUnpacked &unpacked : m_unpacked) {
-        if (!unpacked.record)
-            continue;
-        bytes += qsizetype(sizeof(TDBData));
-        for (QString TDBData::*field : TDBDataFields)
-            bytes += ((*unpacked.record).*field).capacity() * qsizetype(sizeof(QChar));
-    }
     return bytes;
 }
 
@@ -386,7 +355,7 @@ QVariant TItemList::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= Count() || index.column() >= columnCount())
         return QVariant();
     if (role == ItemRole)
-        return QVariant::fromValue(&Item(index.row()));
+        return QVariant::fromValue(Item(index.row()));
     if (role != Qt::DisplayRole)
         return QVariant();
     // Column n shows field n of the list's columns: ID, Name, ClearArt,
