@@ -19,8 +19,9 @@
 // highest), as time on the clock and as processor time (which other work on
 // a shared machine inflates less).  Goal: each reader within 1.5x of its
 // floor, first read included.
-// Then the memory the loaded list takes against the UTF-16 size of its texts
-// (goal: no more than 2x).
+// Then the memory the loaded list takes against the UTF-16 size of its texts,
+// right after reading and after a job's walk over every row (goal: no more
+// than 2x each).
 //
 // Usage: bench_library [--artists N] [--albums-per-artist M] [--series N]
 //                      [--rounds R] [--fresh R] [--library DIR]
@@ -481,8 +482,8 @@ int main(int argc, char **argv)
         std::fflush(stdout);
     }
 
-    std::printf("\n%-12s %14s %14s %16s %7s  %-9s %16s\n", "kind", "heap bytes", "list bytes", "UTF-16 text bytes",
-                "ratio", "goal <= 2", "after a walk");
+    std::printf("\n%-12s %14s %14s %16s %9s %16s %9s  %s\n", "kind", "heap bytes", "list bytes",
+                "UTF-16 text bytes", "read/text", "after a walk", "walk/text", "goal <= 2 (read, walk)");
     for (const TKind &kind : kinds) {
         TItemList list;
         const qint64 before = HeapInUse();
@@ -490,20 +491,22 @@ int main(int argc, char **argv)
         const qint64 heap = HeapInUse() - before;
         const qint64 reported = qint64(list.MemoryUsage());
         const qint64 text = TextBytes(list);
-        // A job that walks the list with Item() unpacks every record.
+        // A job walks the list with Item(), every row once.
         for (int row = 0; row < list.Count(); ++row)
             gSink = gSink + size_t(list.Item(row).Name.size());
-        std::printf("%-12s %14lld %14lld %16lld %7.2f  %-9s %16lld\n", kind.name, static_cast<long long>(heap),
-                    static_cast<long long>(reported), static_cast<long long>(text),
-                    double(heap) / double(text), heap <= 2 * text ? "met" : "MISSED",
-                    static_cast<long long>(HeapInUse() - before));
+        const qint64 walked = HeapInUse() - before;
+        const auto verdict = [text](qint64 bytes) { return bytes <= 2 * text ? "met" : "MISSED"; };
+        std::printf("%-12s %14lld %14lld %16lld %9.2f %16lld %9.2f  %s, %s\n", kind.name,
+                    static_cast<long long>(heap), static_cast<long long>(reported), static_cast<long long>(text),
+                    double(heap) / double(text), static_cast<long long>(walked), double(walked) / double(text),
+                    verdict(heap), verdict(walked));
     }
     std::printf("\nfirst read: each side measured once in a fresh process of its own, the sides taking turns;\n"
                 "warm: the sides taking turns in this process.  per round: the median of A/B of the rounds.\n"
                 "clock: time on the clock; cpu: processor time of the process (user and system) in the same span.\n"
                 "heap bytes: growth of the allocator's bytes in use across one LoadDBItems into an empty list;\n"
                 "list bytes: what the list itself reports holding;\n"
-                "after a walk: heap growth once Item() has been asked for every row, as a job does (the unpacked\n"
-                "records are kept until the list is read again).\n");
+                "after a walk: heap growth once Item() has been asked for every row, as a job does;\n"
+                "goal: both no more than twice the list's UTF-16 text.\n");
     return 0;
 }

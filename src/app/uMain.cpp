@@ -1014,7 +1014,7 @@ void TfrmMain::actMIDExecute()
         QString id = GetMID(name, list.Item(row).ID, kind);
         const bool confirmed = AskForID(this, QStringLiteral("Musicbrainz ID"), name, id);
         if (stillThere(list, row, name)) {
-            list.ItemRef(row).ID = id;
+            list.SetField(row, &TDBData::ID, id);
             if (confirmed) {
                 ChangeMID(list.Item(row), id, kind);
                 actSUpdateExecute();
@@ -1037,7 +1037,7 @@ void TfrmMain::actSetTMDBIDExecute()
         QString id = GetTMDBID(name, list.Item(row).Add);
         const bool confirmed = AskForID(this, QStringLiteral("TheMovieDB ID"), name, id);
         if (stillThere(list, row, name)) {
-            list.ItemRef(row).Add = id;
+            list.SetField(row, &TDBData::Add, id);
             if (confirmed) {
                 SetTMDBID(name, id);
                 DeleteCollectionPictures(name);

@@ -169,7 +169,7 @@ QString TTreeModel::Field(int row, QString TDBData::*field) const
     return m_list->Field(m_order[size_t(row)], field);
 }
 
-const TDBData &TTreeModel::Item(int row) const
+TDBData TTreeModel::Item(int row) const
 {
     return m_list->Item(m_order[size_t(row)]);
 }
@@ -225,7 +225,7 @@ QVariant TTreeModel::data(const QModelIndex &index, int role) const
         }
         return QVariant();
     case TItemList::ItemRole:
-        return QVariant::fromValue(&Item(row));
+        return QVariant::fromValue(Item(row));
     default:
         return QVariant();
     }

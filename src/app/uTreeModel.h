@@ -3,8 +3,8 @@
 //
 // The proxy keeps its own row order (a permutation of the list's rows) and
 // never moves the records themselves: sorting while a job walks the list
-// changes only what the view shows, never the job's position or the records
-// it holds references to.  Appended items go to the end, unsorted, until the
+// changes only what the view shows, never the job's position or the rows it
+// works on.  Appended items go to the end, unsorted, until the
 // next Sort(), as in a tree that is not kept sorted automatically.
 
 #include "app/uTrees.h"
@@ -35,9 +35,9 @@ public:
     int SourceRow(int row) const { return m_order[size_t(row)]; }
     int RowOf(int sourceRow) const { return m_rank[size_t(sourceRow)]; }
     // One field of the item shown at `row`, read without unpacking the
-    // record; Item() unpacks it (and the list keeps it unpacked).
+    // record; Item() unpacks a copy of it.
     QString Field(int row, QString TDBData::*field) const;
-    const TDBData &Item(int row) const;
+    TDBData Item(int row) const;
 
     // QAbstractItemModel
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;

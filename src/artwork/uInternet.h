@@ -308,7 +308,7 @@ public:
     TStateField(TItemList &list, int row, QString TDBData::*field);
     TStateField(TItemList &list, int row, QString &own);
 
-    const TDBData &Item() const;
+    TDBData Item() const;
     QString Value() const;
     // Writes the state and repaints the row.
     void Set(const QString &value) const;

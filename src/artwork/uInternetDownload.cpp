@@ -248,7 +248,8 @@ struct TExtraFolders {
 // `row` has nothing to do; writes the "- Skip: " line.
 bool NothingToDo(TGetDB mediaKind, TItemList &list, int row, const TExtraFolders &folders)
 {
-    TDBData &item = list.ItemRef(row);
+    // A copy: what the test finds is written back into the list at the end.
+    TDBData item = list.Item(row);
     QList<TUpdatePart> parts;
     bool result = true;
     const auto test = [&result](QString TDBData::*state, const TDBData &record, const QString &folder) {
@@ -332,7 +333,7 @@ bool NothingToDo(TGetDB mediaKind, TItemList &list, int row, const TExtraFolders
     case gdbSeasons:
         break;
     }
-    list.Refresh(row);
+    list.SetItem(row, item);
 
     QString line = QStringLiteral("- Skip: ") + TrueFalse(result);
     for (const TUpdatePart &part : parts)

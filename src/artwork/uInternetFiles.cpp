@@ -146,7 +146,7 @@ TStateField::TStateField(TItemList &list, int row, QString &own)
 {
 }
 
-const TDBData &TStateField::Item() const
+TDBData TStateField::Item() const
 {
     return m_list.Item(m_row);
 }
@@ -158,11 +158,12 @@ QString TStateField::Value() const
 
 void TStateField::Set(const QString &value) const
 {
-    if (m_own)
+    if (m_own) {
         *m_own = value;
-    else
-        m_list.ItemRef(m_row).*m_field = value;
-    Refresh();
+        Refresh();
+    } else {
+        m_list.SetField(m_row, m_field, value); // repaints the row
+    }
 }
 
 void TStateField::Refresh() const

@@ -155,7 +155,7 @@ void TfrmEditor::SetMusicbrainzIDClick()
         const QString name = m_list->Item(row).Name;
         QString id = GetMID(name, m_list->Item(row).ID, Mode);
         const bool confirmed = AskForID(this, QStringLiteral("Musicbrainz ID"), name, id);
-        m_list->ItemRef(row).ID = id;
+        m_list->SetField(row, &TDBData::ID, id);
         if (confirmed)
             ChangeMID(m_list->Item(row), id, Mode);
         m_list->Refresh(row);

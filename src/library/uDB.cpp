@@ -21,6 +21,8 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -60,6 +62,8 @@ QString WithWindowsDelimiter(const QString &path)
 
 QString YearOrEmpty(const QString &year)
 {
+    if (year.isEmpty())
+        return year;
     bool ok = false;
     const int value = year.toInt(&ok);
     return (ok && value != 0) ? year : QString();
@@ -83,17 +87,32 @@ public:
         const QFileInfo info(QDir::current().absoluteFilePath(mask + QLatin1Char('x')));
         const QString prefix = info.fileName().chopped(1);
         const QStringList entries = Platform::FileNamesIn(info.absolutePath());
-        m_counts.reserve(entries.size() * 2);
+        // The folded names lie end to end in one text; the counts refer to
+        // them once it is complete and moves no more.
+        std::vector<std::pair<qsizetype, qsizetype>> keys;
+        keys.reserve(size_t(entries.size()) * 2);
+        qsizetype room = 0;
+        for (const QString &entry : entries)
+            room += entry.size() * 2;
+        m_names.reserve(room);
+        const auto add = [this, &keys](QStringView name) {
+            const qsizetype start = m_names.size();
+            AppendFolded(name, m_names);
+            keys.emplace_back(start, m_names.size() - start);
+        };
         for (const QString &entry : entries) {
             if (entry.size() <= prefix.size() + 4 || !IsJpg(entry) || !entry.startsWith(prefix, Qt::CaseInsensitive))
                 continue;
             const QStringView stem = QStringView(entry).sliced(prefix.size(), entry.size() - prefix.size() - 4);
             // The file is "<stem>.jpg" of the artist named <stem>, and with a
             // picture id also a background of the artist before the id.
-            ++m_counts[Folded(stem)];
+            add(stem);
             if (const QStringView owner = OwnerBeforePictureID(stem); !owner.isEmpty())
-                ++m_counts[Folded(owner)];
+                add(owner);
         }
+        m_counts.reserve(qsizetype(keys.size()));
+        for (const auto &[start, size] : keys)
+            ++m_counts[QStringView(m_names).sliced(start, size)];
     }
 
     // Empty when the background folder is not configured.
@@ -101,7 +120,19 @@ public:
     {
         if (!m_on)
             return QString();
-        return QString::number(safeName.isEmpty() ? 0 : m_counts.value(Folded(safeName)));
+        int count = 0;
+        if (!safeName.isEmpty()) {
+            // Asked once per artist: folded into a text whose room is reused.
+            m_key.resize(0);
+            AppendFolded(safeName, m_key);
+            count = m_counts.value(QStringView(m_key));
+        }
+        // Most artists have a handful of backgrounds: those numbers are made once.
+        if (count >= int(m_numbers.size()))
+            return QString::number(count);
+        if (m_numbers[size_t(count)].isEmpty())
+            m_numbers[size_t(count)] = QString::number(count);
+        return m_numbers[size_t(count)];
     }
 
 private:
@@ -112,17 +143,22 @@ private:
                && (end[3] == u'g' || end[3] == u'G');
     }
 
-    // Letter case folded, as IsBackgroundFileOf compares; plain ASCII, the
-    // names of nearly every file, without the full folding tables.
-    static QString Folded(QStringView text)
+    // Appends `text` with its letter case folded, as IsBackgroundFileOf
+    // compares; plain ASCII, the names of nearly every file, without the
+    // full folding tables.
+    static void AppendFolded(QStringView text, QString &out)
     {
-        QString folded = text.toString();
-        if (std::any_of(folded.cbegin(), folded.cend(), [](QChar c) { return c.unicode() >= 128; }))
-            return std::move(folded).toCaseFolded();
-        for (QChar &c : folded)
-            if (c >= u'A' && c <= u'Z')
-                c = QChar(c.unicode() + 32);
-        return folded;
+        if (std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 128; })) {
+            out += text.toString().toCaseFolded();
+            return;
+        }
+        const qsizetype start = out.size();
+        out.resize(start + text.size());
+        QChar *to = out.data() + start;
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            *to++ = QChar(u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u);
+        }
     }
 
     // "Air" of "Air (123)"; empty when the stem does not end in a picture id.
@@ -139,7 +175,10 @@ private:
     }
 
     bool m_on = false;
-    QHash<QString, int> m_counts;
+    QString m_names; // every folded name, end to end
+    QHash<QStringView, int> m_counts; // views into m_names
+    mutable QString m_key;
+    mutable std::array<QString, 16> m_numbers;
 };
 
 bool IsMovingPictures(const QString &file)
@@ -264,7 +303,12 @@ struct TReadContext {
     // now (empty: not configured).
     struct TPicture {
         const TPictureKind *kind;
+        QString folder;
         TPictureStates states;
+        // An earlier picture that looks for the very same file (same folder,
+        // name and suffix): its state is taken over instead of asking the
+        // disk again.  -1 when there is none.
+        int sameFile = -1;
     };
 
     TGetDB kind;
@@ -285,9 +329,16 @@ struct TReadContext {
     {
         // Every state is shown, also those of fixed folders whose download
         // is switched off (album covers).
-        for (const TPictureKind &picture : PictureKinds())
-            if (picture.mediaKind == kind && picture.state)
-                pictures.push_back({&picture, TPictureStates(PictureFolderNow(picture, TPictureSwitch::Ignored))});
+        for (const TPictureKind &picture : PictureKinds()) {
+            if (picture.mediaKind != kind || !picture.state)
+                continue;
+            const QString folder = PictureFolderNow(picture, TPictureSwitch::Ignored);
+            TPicture entry{&picture, folder, TPictureStates(folder)};
+            for (size_t i = 0; i < pictures.size(); ++i)
+                if (SameFile(pictures[i], entry))
+                    entry.sameFile = int(i);
+            pictures.push_back(std::move(entry));
+        }
         if (kind == gdbMusic || kind == gdbMusicAlbums)
             music.emplace(kind);
         if ((kind == gdbMovies && FakeCD && FakeCDMovies) || (kind == gdbMusicAlbums && FakeCD && FakeCDMusic))
@@ -302,16 +353,36 @@ struct TReadContext {
         return backgrounds ? PictureFolderNow(*backgrounds) : QString();
     }
 
+    static bool SameFile(const TPicture &a, const TPicture &b)
+    {
+        return !a.folder.isEmpty() && a.folder == b.folder && a.kind->key == b.kind->key
+               && std::strcmp(a.kind->fileSuffix, b.kind->fileSuffix) == 0;
+    }
+
     // Drops the picture kinds a source cannot tell about.
     void Without(QString TDBData::*field)
     {
-        std::erase_if(pictures, [field](const TPicture &picture) { return picture.kind->state == field; });
+        std::vector<TPicture> kept;
+        for (TPicture &picture : pictures) {
+            if (picture.kind->state == field)
+                continue;
+            picture.sameFile = -1;
+            for (size_t i = 0; i < kept.size(); ++i)
+                if (SameFile(kept[i], picture))
+                    picture.sameFile = int(i);
+            kept.push_back(std::move(picture));
+        }
+        pictures.swap(kept);
     }
 
     // `itemKey` is PictureFileKey of the item, made once for all its kinds.
     void SetPictureStates(TDBData &item, const QString &itemKey) const
     {
         for (const TPicture &picture : pictures) {
+            if (picture.sameFile >= 0) {
+                item.*picture.kind->state = item.*pictures[size_t(picture.sameFile)].kind->state;
+                continue;
+            }
             const QString key =
                 picture.kind->key == TPictureKey::Item ? itemKey : PictureKey(*picture.kind, item);
             item.*picture.kind->state = picture.states.State(*picture.kind, key);

@@ -29,9 +29,13 @@ quint16 CodeOf(const QString &text)
     if (text.isEmpty())
         return 0;
     if (text.size() <= 2) {
-        for (int i = 0; i < cSharedCount; ++i)
-            if (text == SharedText(i))
+        // Every field of every appended row comes here: compared in place.
+        const QChar first = text.front();
+        for (int i = 0; i < cSharedCount; ++i) {
+            const QString &shared = SharedText(i);
+            if (shared.size() == text.size() && shared.front() == first && shared.back() == text.back())
                 return quint16(cCodeBase + i);
+        }
     }
     if (text.size() >= cLongText)
         return cLongCode;
@@ -83,37 +87,18 @@ QString TItemList::Text(int row, int field) const
     return QString(block.chars.get() + (r.text & 0xFFFF) + offset, len);
 }
 
-TItemList::TUnpacked &TItemList::Unpacked(int row) const
+TDBData TItemList::Item(int row) const
 {
-    if (m_unpacked.empty())
-        m_unpacked.resize(m_rows.size());
-    TUnpacked &unpacked = m_unpacked[size_t(row)];
-    if (!unpacked.record) {
-        unpacked.record = std::make_unique<TDBData>();
-        for (int i = 0; i < cFieldCount; ++i)
-            (*unpacked.record).*TDBDataFields[size_t(i)] = Text(row, i);
-    }
-    return unpacked;
-}
-
-const TDBData &TItemList::Item(int row) const
-{
-    return *Unpacked(row).record;
+    TDBData item;
+    for (int i = 0; i < cFieldCount; ++i)
+        item.*TDBDataFields[size_t(i)] = Text(row, i);
+    return item;
 }
 
 QString TItemList::Field(int row, QString TDBData::*field) const
 {
-    if (!m_unpacked.empty() && m_unpacked[size_t(row)].record)
-        return (*m_unpacked[size_t(row)].record).*field;
     const int index = FieldIndex(field);
     return index < 0 ? QString() : Text(row, index);
-}
-
-TDBData &TItemList::ItemRef(int row)
-{
-    TUnpacked &unpacked = Unpacked(row);
-    unpacked.changed = true;
-    return *unpacked.record;
 }
 
 // Writes all texts of `item` as the texts of `row`.  Text the row held before
@@ -121,16 +106,23 @@ TDBData &TItemList::ItemRef(int row)
 void TItemList::Store(int row, const TDBData &item)
 {
     TRow &r = m_rows[size_t(row)];
+    const QString *texts[cFieldCount];
     int inlineChars = 0;
     int oldChars = 0;
+    bool hasLong = false;
     for (int i = 0; i < cFieldCount; ++i) {
-        if (IsInline(r.len[i]))
-            oldChars += r.len[i];
-        else if (r.len[i] == cLongCode)
+        const quint16 old = r.len[i];
+        if (IsInline(old))
+            oldChars += old;
+        else if (old == cLongCode)
             m_long.erase(LongKey(row, i));
-        r.len[i] = CodeOf(item.*TDBDataFields[size_t(i)]);
-        if (IsInline(r.len[i]))
-            inlineChars += r.len[i];
+        texts[i] = &(item.*TDBDataFields[size_t(i)]);
+        const quint16 code = CodeOf(*texts[i]);
+        r.len[i] = code;
+        if (IsInline(code))
+            inlineChars += code;
+        else
+            hasLong = hasLong || code == cLongCode;
     }
     m_liveChars += inlineChars - oldChars;
     m_deadChars += oldChars;
@@ -145,20 +137,17 @@ void TItemList::Store(int row, const TDBData &item)
         TBlock &block = m_blocks.back();
         r.text = (quint32(m_blocks.size() - 1) << 16) | quint32(block.used);
         QChar *out = block.chars.get() + block.used;
-        for (int i = 0; i < cFieldCount; ++i) {
-            const QString &text = item.*TDBDataFields[size_t(i)];
-            if (IsInline(r.len[i])) {
-                std::memcpy(static_cast<void *>(out), text.constData(), size_t(r.len[i]) * sizeof(QChar));
-                out += r.len[i];
-            }
-        }
+        for (int i = 0; i < cFieldCount; ++i)
+            if (IsInline(r.len[i]))
+                out = std::copy_n(texts[i]->constData(), r.len[i], out);
         block.used += inlineChars;
     } else {
         r.text = 0;
     }
-    for (int i = 0; i < cFieldCount; ++i)
-        if (r.len[i] == cLongCode)
-            m_long[LongKey(row, i)] = item.*TDBDataFields[size_t(i)];
+    if (hasLong)
+        for (int i = 0; i < cFieldCount; ++i)
+            if (r.len[i] == cLongCode)
+                m_long[LongKey(row, i)] = *texts[i];
 }
 
 // Rewrites the texts into fresh blocks once more than half of what the blocks
@@ -197,20 +186,9 @@ void TItemList::CompactIfWasteful()
     }
 }
 
-void TItemList::PackChanged()
-{
-    for (size_t row = 0; row < m_unpacked.size(); ++row)
-        if (m_unpacked[row].changed)
-            Store(int(row), *m_unpacked[row].record);
-    m_unpacked.clear();
-    m_unpacked.shrink_to_fit();
-    CompactIfWasteful();
-}
-
 void TItemList::Append(const TDBData &item)
 {
     ++m_generation;
-    PackChanged();
     const int row = Count();
     if (m_updateDepth == 0)
         beginInsertRows(QModelIndex(), row, row);
@@ -225,7 +203,6 @@ void TItemList::Remove(int first, int count)
     if (first < 0 || count <= 0 || first + count > Count())
         return;
     ++m_generation;
-    PackChanged();
     beginRemoveRows(QModelIndex(), first, first + count - 1);
     for (int row = first; row < first + count; ++row) {
         for (int i = 0; i < cFieldCount; ++i) {
@@ -262,8 +239,6 @@ void TItemList::Clear()
     m_rows.shrink_to_fit();
     m_blocks.clear();
     m_long.clear();
-    m_unpacked.clear();
-    m_unpacked.shrink_to_fit();
     m_liveChars = m_deadChars = 0;
     m_rowsBeforeUpdate = 0;
     m_focused = -1;
@@ -305,35 +280,45 @@ void TItemList::SetField(int row, QString TDBData::*field, const QString &value)
     const int index = FieldIndex(field);
     if (index < 0)
         return;
-    if (!m_unpacked.empty() && m_unpacked[size_t(row)].record) {
-        (*m_unpacked[size_t(row)].record).*field = value;
-        m_unpacked[size_t(row)].changed = true;
-    } else {
-        TRow &r = m_rows[size_t(row)];
-        const quint16 oldLen = r.len[index];
-        const quint16 newLen = CodeOf(value);
-        const auto room = [](quint16 len) { return IsInline(len) ? len : quint16(0); };
-        if (oldLen != cLongCode && newLen != cLongCode && room(oldLen) == 0 && room(newLen) == 0) {
-            // Empty and shared texts take no room: the other texts stay where they are.
-            r.len[index] = newLen;
-        } else if (IsInline(oldLen) && oldLen == newLen && oldLen > 0) {
-            int offset = 0;
-            for (int i = 0; i < index; ++i)
-                if (IsInline(r.len[i]))
-                    offset += r.len[i];
-            TBlock &block = m_blocks[r.text >> 16];
-            std::memcpy(static_cast<void *>(block.chars.get() + (r.text & 0xFFFF) + offset), value.constData(),
-                        size_t(newLen) * sizeof(QChar));
-        } else {
-            TDBData item;
-            for (int i = 0; i < cFieldCount; ++i)
-                item.*TDBDataFields[size_t(i)] = Text(row, i);
-            item.*field = value;
-            Store(row, item);
-            CompactIfWasteful();
-        }
+    Change(row, index, value);
+    Refresh(row);
+}
+
+void TItemList::SetItem(int row, const TDBData &item)
+{
+    if (row < 0 || row >= Count())
+        return;
+    for (int i = 0; i < cFieldCount; ++i) {
+        const QString &value = item.*TDBDataFields[size_t(i)];
+        if (Text(row, i) != value)
+            Change(row, i, value);
     }
     Refresh(row);
+}
+
+void TItemList::Change(int row, int index, const QString &value)
+{
+    TRow &r = m_rows[size_t(row)];
+    const quint16 oldLen = r.len[index];
+    const quint16 newLen = CodeOf(value);
+    const auto room = [](quint16 len) { return IsInline(len) ? len : quint16(0); };
+    if (oldLen != cLongCode && newLen != cLongCode && room(oldLen) == 0 && room(newLen) == 0) {
+        // Empty and shared texts take no room: the other texts stay where they are.
+        r.len[index] = newLen;
+    } else if (IsInline(oldLen) && oldLen == newLen && oldLen > 0) {
+        int offset = 0;
+        for (int i = 0; i < index; ++i)
+            if (IsInline(r.len[i]))
+                offset += r.len[i];
+        TBlock &block = m_blocks[r.text >> 16];
+        std::memcpy(static_cast<void *>(block.chars.get() + (r.text & 0xFFFF) + offset), value.constData(),
+                    size_t(newLen) * sizeof(QChar));
+    } else {
+        TDBData item = Item(row);
+        item.*TDBDataFields[size_t(index)] = value;
+        Store(row, item);
+        CompactIfWasteful();
+    }
 }
 
 void TItemList::SetFocusedRow(int row)
@@ -352,14 +337,6 @@ qsizetype TItemList::MemoryUsage() const
         bytes += qsizetype(block.capacity) * qsizetype(sizeof(QChar));
     for (const auto &[key, text] : m_long)
         bytes += qsizetype(sizeof(key) + sizeof(text)) + text.capacity() * qsizetype(sizeof(QChar));
-    bytes += qsizetype(m_unpacked.capacity() * sizeof(TUnpacked));
-    for (const TUnpacked &unpacked : m_unpacked) {
-        if (!unpacked.record)
-            continue;
-        bytes += qsizetype(sizeof(TDBData));
-        for (QString TDBData::*field : TDBDataFields)
-            bytes += ((*unpacked.record).*field).capacity() * qsizetype(sizeof(QChar));
-    }
     return bytes;
 }
 
@@ -378,7 +355,7 @@ QVariant TItemList::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= Count() || index.column() >= columnCount())
         return QVariant();
     if (role == ItemRole)
-        return QVariant::fromValue(&Item(index.row()));
+        return QVariant::fromValue(Item(index.row()));
     if (role != Qt::DisplayRole)
         return QVariant();
     // Column n shows field n of the list's columns: ID, Name, ClearArt,

@@ -6,10 +6,12 @@
 // A list holds up to some hundred thousand items (a large music library), so
 // records are kept packed: the texts of all rows lie in a few large character
 // blocks, the picture-state texts ("OK", "-", "D") are shared and take no room,
-// and a row costs 32 bytes beyond its texts.  Item() and ItemRef() unpack the
-// record of a row into a full TDBData on first use and keep it until the list
-// is cleared or appended to; Field() reads one text without unpacking, which
-// is what views do.
+// and a row costs 32 bytes beyond its texts.  Item() unpacks the record of a
+// row into a TDBData of the caller's own, which the list does not keep: a job
+// that walks every row leaves the list as large as it found it.  Changes go
+// into the packed records themselves (SetField, SetItem), so whoever asks for
+// a record afterwards sees them.  Field() reads one text without unpacking,
+// which is what views do.
 
 #include "library/uDBData.h"
 
@@ -27,20 +29,14 @@ public:
     ~TItemList() override;
 
     int Count() const { return int(m_rows.size()); }
-    // The record of `row`.  The reference stays valid, and shows every change
-    // made through SetField and ItemRef, until the list is cleared or appended
-    // to (jobs never do either: the command frame keeps the readers from
-    // running while a job walks a list).
-    const TDBData &Item(int row) const;
+    // A copy of the record of `row`, made when asked.  It does not follow
+    // later changes: ask again after changing the row.
+    TDBData Item(int row) const;
     // One field of `row`, without unpacking the record.
     QString Field(int row, QString TDBData::*field) const;
-    // The record of `row` for changes in place; call Refresh(row) afterwards
-    // so views repaint.  Valid as long as Item()'s reference.
-    TDBData &ItemRef(int row);
 
     void Append(const TDBData &item);
     // Removes `count` rows from `first` on; the rows after them move up.
-    // Records unpacked before are invalid afterwards, as after Append.
     void Remove(int first, int count);
     void Clear();
 
@@ -53,6 +49,10 @@ public:
     void Refresh(int row);
     // Sets one field of a record and refreshes its row.
     void SetField(int row, QString TDBData::*field, const QString &value);
+    // Makes the record of `row` equal to `item` (only the fields that differ
+    // are written) and refreshes the row once: for a job that changed
+    // several fields of a copy from Item().
+    void SetItem(int row, const TDBData &item);
 
     // Why the last reading of the list failed (the database could not be
     // found, opened or read to its end); empty after a good reading.  Clear()
@@ -76,8 +76,8 @@ public:
     int FocusedRow() const { return m_focused; }
     void SetFocusedRow(int row);
 
-    // Bytes the list holds for its records (rows, text blocks, long texts and
-    // unpacked records), for the memory figures of benchmarks.
+    // Bytes the list holds for its records (rows, text blocks and long
+    // texts), for the memory figures of benchmarks.
     qsizetype MemoryUsage() const;
 
     // QAbstractTableModel
@@ -85,8 +85,7 @@ public:
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
-    // Raw record access for views and delegates: a const TDBData *, valid as
-    // Item()'s reference.
+    // The whole record for views and delegates: a TDBData, as Item() gives it.
     static constexpr int ItemRole = Qt::UserRole + 1;
 
 Q_SIGNALS:
@@ -108,22 +107,14 @@ private:
     void Store(int row, const TDBData &item);
     QString Text(int row, int field) const;
     int FieldIndex(QString TDBData::*field) const;
-    void PackChanged();
+    // Writes one field into the packed record without telling views.
+    void Change(int row, int index, const QString &value);
     void CompactIfWasteful();
 
     std::vector<TRow> m_rows;
     std::vector<TBlock> m_blocks;
     // Texts too long to keep inline, keyed by row << 4 | field.
     std::unordered_map<quint64, QString> m_long;
-    // Records unpacked by Item() and ItemRef(), until the list is cleared or
-    // appended to.  A changed one is packed again then.
-    struct TUnpacked {
-        std::unique_ptr<TDBData> record;
-        bool changed = false;
-    };
-    TUnpacked &Unpacked(int row) const;
-    // One slot per row once any row has been unpacked; empty before.
-    mutable std::vector<TUnpacked> m_unpacked;
     qint64 m_liveChars = 0;
     qint64 m_deadChars = 0;
 
@@ -134,4 +125,4 @@ private:
     int m_rowsBeforeUpdate = 0;
 };
 
-Q_DECLARE_METATYPE(const TDBData *)
+Q_DECLARE_METATYPE(TDBData)

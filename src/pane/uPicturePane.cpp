@@ -62,16 +62,6 @@ void paintCheckerboard(QPainter &painter, const QRect &rect)
     painter.restore();
 }
 
-// The record of a row, read field by field: Item() would keep every record
-// the focus passes unpacked in the list.
-TDBData recordOf(const TItemList &list, int row)
-{
-    TDBData item;
-    for (QString TDBData::*field : TDBDataFields)
-        item.*field = list.Field(row, field);
-    return item;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -364,7 +354,7 @@ void TPicturePane::refresh()
     const int row = list ? list->FocusedRow() : -1;
     std::vector<TPanePicture> pictures;
     if (row >= 0)
-        pictures = PanePictures(TListTree(m_activeTab), recordOf(*list, row));
+        pictures = PanePictures(TListTree(m_activeTab), list->Item(row));
     m_loader->StartBatch();
     m_box = pictureBox();
     m_shownSignalled = false;

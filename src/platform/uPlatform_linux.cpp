@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
@@ -428,7 +429,14 @@ QStringList FileNamesIn(const QString &folder)
             struct stat info;
             file = ::fstatat(fd, name, &info, 0) == 0 && S_ISREG(info.st_mode);
         }
-        if (file)
+        if (!file)
+            continue;
+        // Most names are plain ASCII, which reads the same in every encoding
+        // and needs no decoder (a background folder holds tens of thousands).
+        const size_t length = std::strlen(name);
+        if (std::all_of(name, name + length, [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+            names.append(QString::fromLatin1(name, qsizetype(length)));
+        else
             names.append(QFile::decodeName(name));
     }
     ::closedir(dir);
@@ -443,17 +451,21 @@ QString AnsiBytesAsUtf8(const QString &text)
 TFileProbe::TFileProbe(const QString &folder)
     : m_folder(folder)
     , m_nativeFolder(QFile::encodeName(folder))
+    , m_path(m_nativeFolder)
 {
 }
 
 bool TFileProbe::Exists(QStringView name, QLatin1String suffix) const
 {
     // File names are UTF-8 here (QFile::encodeName), written straight into
-    // the reused buffer; most names are plain ASCII, copied as they are.
+    // the reused buffer behind the folder, which stays in place; most names
+    // are plain ASCII, copied as they are.
     const bool ascii = std::all_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x80; });
     const qsizetype room = ascii ? name.size() : name.size() * 3;
-    m_path.resize(m_nativeFolder.size() + room + suffix.size() + 1);
-    char *out = std::copy(m_nativeFolder.cbegin(), m_nativeFolder.cend(), m_path.data());
+    const qsizetype folder = m_nativeFolder.size();
+    if (m_path.size() < folder + room + suffix.size() + 1)
+        m_path.resize(folder + room + suffix.size() + 1);
+    char *out = m_path.data() + folder;
     if (ascii) {
         out = std::transform(name.begin(), name.end(), out, [](QChar c) { return char(c.unicode()); });
     } else {

@@ -189,7 +189,8 @@ bool TMusicLookup::oldFileHolds(const QString &Name, const QString &value) const
 
 QString TMusicLookup::MID(const QString &Name, const QString &Default) const
 {
-    const auto found = m_mids.constFind(StoreKey(Name));
+    StoreKeyInto(Name, m_key);
+    const auto found = m_mids.constFind(m_key);
     if (found != m_mids.constEnd())
         return *found;
     return oldFileHolds(Name, QStringLiteral("MID")) ? GetMID(Name, Default, m_kind) : Default;
@@ -201,7 +202,8 @@ bool TMusicLookup::Download(const QString &Name, bool Default) const
         const TMusicStore &store = storeOf(m_kind);
         m_downloads = DBSelectAll(store.table, store.keyField, cDownloadText, cDownloadSet);
     }
-    const auto found = m_downloads->constFind(StoreKey(Name));
+    StoreKeyInto(Name, m_key);
+    const auto found = m_downloads->constFind(m_key);
     if (found != m_downloads->constEnd())
         return downloadOf(*found, Default);
     return oldFileHolds(Name, QStringLiteral("Download")) ? GetDownload(Name, Default, m_kind) : Default;

@@ -69,4 +69,5 @@ private:
     QHash<QString, QString> m_mids;
     // "True"/"False" by key, read on first use.
     mutable std::optional<QHash<QString, QString>> m_downloads;
+    mutable QString m_key; // reused for every look-up
 };

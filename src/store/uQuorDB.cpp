@@ -602,13 +602,12 @@ bool DBDeleteWhere(const QString &Table, const QStringList &WhereFields, const Q
 QString StoreKey(const QString &name)
 {
     const QString trimmed = name.trimmed();
-    const QLocale locale;
     // Readers make a key for every item of a library.  Plain ASCII lower-cases
-    // the same in every locale but Turkish and Azerbaijani (dotted and dotless
-    // i), so it skips the locale's full case mapping.
-    const QLocale::Language language = locale.language();
-    if (language != QLocale::Turkish && language != QLocale::Azerbaijani
-        && std::all_of(trimmed.cbegin(), trimmed.cend(), [](QChar c) { return c.unicode() < 128; })) {
+    // the same in every locale but Turkish and Azerbaijani, and there only
+    // the capital I differs (it becomes the dotless i): such a name skips the
+    // locale's full case mapping, and one without an I even the locale.
+    const bool ascii = std::all_of(trimmed.cbegin(), trimmed.cend(), [](QChar c) { return c.unicode() < 128; });
+    const auto asciiLower = [&trimmed] {
         if (std::none_of(trimmed.cbegin(), trimmed.cend(), [](QChar c) { return c >= u'A' && c <= u'Z'; }))
             return trimmed;
         QString lower = trimmed;
@@ -616,7 +615,13 @@ QString StoreKey(const QString &name)
             if (c >= u'A' && c <= u'Z')
                 c = QChar(c.unicode() + 32);
         return lower;
-    }
+    };
+    if (ascii && !trimmed.contains(u'I'))
+        return asciiLower();
+    const QLocale locale;
+    const QLocale::Language language = locale.language();
+    if (ascii && language != QLocale::Turkish && language != QLocale::Azerbaijani)
+        return asciiLower();
     if (language == QLocale::Turkish || language == QLocale::Azerbaijani) {
         // Their dotted and dotless i, done here: a Qt without ICU (the Windows
         // one) lower-cases without the locale's rules.
@@ -630,6 +635,21 @@ QString StoreKey(const QString &name)
         return locale.toLower(mapped);
     }
     return locale.toLower(trimmed);
+}
+
+void StoreKeyInto(const QString &name, QString &key)
+{
+    // The common case of StoreKey (plain ASCII without a capital I, which
+    // lower-cases alike in every locale) without a new text.
+    const QStringView trimmed = QStringView(name).trimmed();
+    if (!std::all_of(trimmed.begin(), trimmed.end(), [](QChar c) { return c.unicode() < 128 && c != u'I'; })) {
+        key = StoreKey(name);
+        return;
+    }
+    key.resize(trimmed.size());
+    QChar *out = key.data();
+    for (const QChar c : trimmed)
+        *out++ = (c >= u'A' && c <= u'Z') ? QChar(c.unicode() + 32) : c;
 }
 
 namespace {

@@ -126,6 +126,9 @@ bool DBDeleteWhere(const QString &Table, const QStringList &WhereFields, const Q
 
 // A store key: the name trimmed and lower-cased with the user's locale.
 QString StoreKey(const QString &name);
+// StoreKey(name) written into `key`, whose room is reused: for readers that
+// look up a key for every item of a library.
+void StoreKeyInto(const QString &name, QString &key);
 
 // Dates are stored as the user's short date text, always with a four-digit
 // year so that they read back as the same date.

@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 QString errorText(sqlite3 *handle, int code)
@@ -86,6 +89,10 @@ TSQLite3Database::TSQLite3Database(const QString &fileName, TSQLiteOpen mode, TS
     }
     if (cache == TSQLiteCache::Shared)
         flags |= SQLITE_OPEN_SHAREDCACHE;
+    // A connection is only ever used by the thread that holds it, so SQLite
+    // need not lock it around every call (a reader makes hundreds of
+    // thousands of them).
+    flags |= SQLITE_OPEN_NOMUTEX;
     sqlite3 *handle = nullptr;
     const int code = sqlite3_open_v2(fileName.toUtf8().constData(), &handle, flags, nullptr);
     m_handle.reset(handle);
@@ -112,6 +119,7 @@ TSQLite3Database &TSQLite3Database::operator=(TSQLite3Database &&other) noexcept
             sqlite3_exec(m_handle.get(), "ROLLBACK;", nullptr, nullptr, nullptr);
         m_handle = std::move(other.m_handle);
         m_fileName = std::move(other.m_fileName);
+        m_utf16 = other.m_utf16;
     }
     return *this;
 }
@@ -143,7 +151,25 @@ TSQLite3Statement TSQLite3Database::Prepare(const QString &sql)
     }
     if (!statement) // only blanks or a comment
         throw ESQLite3Error(QStringLiteral("not an SQL statement"), SQLITE_MISUSE);
-    return TSQLite3Statement(statement);
+    return TSQLite3Statement(statement, TextIsUtf16());
+}
+
+bool TSQLite3Database::TextIsUtf16()
+{
+    if (m_utf16 >= 0)
+        return m_utf16 == 1;
+    // Until the first table exists the encoding may still change; a wrong
+    // guess costs a conversion, never a wrong text.
+    sqlite3_stmt *pragma = nullptr;
+    bool utf16 = false;
+    if (sqlite3_prepare_v2(m_handle.get(), "PRAGMA encoding;", -1, &pragma, nullptr) == SQLITE_OK
+        && sqlite3_step(pragma) == SQLITE_ROW) {
+        const auto *name = reinterpret_cast<const char *>(sqlite3_column_text(pragma, 0));
+        utf16 = name && std::strncmp(name, "UTF-16", 6) == 0;
+        m_utf16 = utf16 ? 1 : 0;
+    }
+    sqlite3_finalize(pragma);
+    return utf16;
 }
 
 void TSQLite3Database::BeginTransaction()
@@ -209,8 +235,9 @@ void TSQLite3Statement::TFinaliser::operator()(sqlite3_stmt *statement) const no
     sqlite3_finalize(statement);
 }
 
-TSQLite3Statement::TSQLite3Statement(sqlite3_stmt *statement)
+TSQLite3Statement::TSQLite3Statement(sqlite3_stmt *statement, bool utf16)
     : m_statement(statement)
+    , m_utf16(utf16)
 {
 }
 
@@ -329,12 +356,27 @@ bool TSQLite3Statement::ColumnIsNull(int column) const
 
 QString TSQLite3Statement::ColumnText(int column) const
 {
-    // As UTF-8, SQLite's own encoding of the files read here: one conversion
-    // (Qt's), where UTF-16 would take SQLite's and a copy of its buffer.
+    // In the file's own encoding, so that SQLite converts nothing: a UTF-16
+    // text is copied as it is, a UTF-8 one takes Qt's conversion.  A UTF-16
+    // text with a surrogate goes the UTF-8 way too, which mends a lone one
+    // exactly as it always has.
+    if (m_utf16) {
+        const auto *wide = static_cast<const QChar *>(sqlite3_column_text16(m_statement.get(), column));
+        if (!wide)
+            return QString();
+        const qsizetype size = sqlite3_column_bytes16(m_statement.get(), column) / qsizetype(sizeof(QChar));
+        if (std::none_of(wide, wide + size, [](QChar c) { return c.isSurrogate(); }))
+            return QString(wide, size);
+    }
     const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_statement.get(), column));
     if (!text)
         return QString();
-    return QString::fromUtf8(text, sqlite3_column_bytes(m_statement.get(), column));
+    const int size = sqlite3_column_bytes(m_statement.get(), column);
+    // Plain ASCII, most texts of a library, reads the same as Latin-1, which
+    // converts without a decoder.
+    if (std::all_of(text, text + size, [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return QString::fromLatin1(text, size);
+    return QString::fromUtf8(text, size);
 }
 
 qint64 TSQLite3Statement::ColumnInt64(int column) const

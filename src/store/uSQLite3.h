@@ -109,8 +109,13 @@ private:
     struct TCloser {
         void operator()(sqlite3 *handle) const noexcept;
     };
+    // Whether the file keeps its texts as UTF-16 (read once, on the first
+    // Prepare): statements then take column texts without a conversion.
+    bool TextIsUtf16();
+
     std::unique_ptr<sqlite3, TCloser> m_handle;
     QString m_fileName;
+    int m_utf16 = -1; // -1: not read yet
 };
 
 class TSQLite3Statement
@@ -148,7 +153,7 @@ public:
 
 private:
     friend class TSQLite3Database;
-    explicit TSQLite3Statement(sqlite3_stmt *statement);
+    TSQLite3Statement(sqlite3_stmt *statement, bool utf16);
     [[noreturn]] void fail(int code) const;
     void check(int code) const;
 
@@ -156,4 +161,5 @@ private:
         void operator()(sqlite3_stmt *statement) const noexcept;
     };
     std::unique_ptr<sqlite3_stmt, TFinaliser> m_statement;
+    bool m_utf16 = false; // the database's texts are UTF-16
 };

@@ -56,10 +56,10 @@ TEST_F(TreeModelTest, SortingMovesTheViewOrderButNeverTheRecords)
 {
     for (const char *id : {"1", "3", "2"})
         list.Append(series(id));
-    const TDBData *second = &list.Item(1);
+    const TDBData second = list.Item(1);
     model.sort(0, Qt::DescendingOrder); // smallest first: 1, 2, 3
     EXPECT_EQ(shownColumn(model, 0), texts({"1", "2", "3"}));
-    EXPECT_EQ(&list.Item(1), second);
+    EXPECT_EQ(list.Item(1), second);
     EXPECT_EQ(list.Item(1).ID, QStringLiteral("3"));
     EXPECT_EQ(model.SourceRow(2), 1);
     EXPECT_EQ(model.RowOf(1), 2);

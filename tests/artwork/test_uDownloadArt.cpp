@@ -281,7 +281,7 @@ TEST_F(SeriesDownloadTest, UpdatePassesOverAnItemWhoseStatesAreAllOK)
 {
     AddSeries(QStringLiteral("75682"), QStringLiteral("Bones"), QString());
     for (QString TDBData::*state : {&TDBData::HCA, &TDBData::HCL, &TDBData::HBP, &TDBData::HAC})
-        list.ItemRef(0).*state = cStateOK;
+        list.SetField(0, state, cStateOK);
 
     EXPECT_TRUE(Run(gdbSeries, dmUpdate));
 
@@ -297,7 +297,7 @@ TEST_F(SeriesDownloadTest, UpdateFetchesOnlyTheMissingSeasonBannerAndKeepsTheFil
     ServeSeries(QStringLiteral("75682"));
     AddSeries(QStringLiteral("75682"), QStringLiteral("Bones"), QStringLiteral("0| 1 |2|"));
     for (QString TDBData::*state : {&TDBData::HCA, &TDBData::HCL, &TDBData::HBP, &TDBData::HAC})
-        list.ItemRef(0).*state = cStateOK;
+        list.SetField(0, state, cStateOK);
     const QByteArray mine = server.Picture(QStringLiteral("png"), 5000);
     for (const QString &file : {SeriesBFolder + QStringLiteral("75682.png"), SeasonBFolder + QStringLiteral("75682_s0.png"),
                                 SeasonBFolder + QStringLiteral("75682_s1.png")})
@@ -512,8 +512,8 @@ TEST_F(SeriesDownloadTest, TheSeriesFakeCDAndItsSeasonsAreMadeByTheDownload)
     // Everything there: the next update makes nothing and the one after
     // passes the series over.
     for (QString TDBData::*state : {&TDBData::HCA, &TDBData::HCL, &TDBData::HBP, &TDBData::HAC})
-        list.ItemRef(0).*state = cStateOK;
-    list.ItemRef(0).HCD = cStateMissing;
+        list.SetField(0, state, cStateOK);
+    list.SetField(0, &TDBData::HCD, cStateMissing);
     EXPECT_TRUE(Run(gdbSeries, dmUpdate));
     EXPECT_EQ(list.Item(0).HCD, cStateOK);
     server.ClearRequests();
@@ -549,7 +549,7 @@ TEST_F(SeriesDownloadTest, UpdateVisitsASeriesForItsSeasonDiscsOnlyWhenTheyCanBe
         server.ClearRequests();
         AddSeries(QStringLiteral("75682"), QStringLiteral("Bones"), QStringLiteral("1|2"));
         for (QString TDBData::*state : {&TDBData::HCA, &TDBData::HCL, &TDBData::HBP, &TDBData::HAC, &TDBData::HCD})
-            list.ItemRef(0).*state = cStateOK;
+            list.SetField(0, state, cStateOK);
         // The season banners are there; the season discs are not.
         WriteFile(SeasonBFolder + QStringLiteral("75682_s1.png"), server.Picture(QStringLiteral("png")));
         WriteFile(SeasonBFolder + QStringLiteral("75682_s2.png"), server.Picture(QStringLiteral("png")));
@@ -594,7 +594,7 @@ TEST_F(MovieDownloadTest, MovieWithoutADiscGetsARecordedFakeCDAndARealDiscRemove
     ServeFanart(QStringLiteral("movies/tt0120737"),
                 Reply({{QStringLiteral("movieart"), {{Pic(QStringLiteral("lotr-art.png"))}}},
                        {QStringLiteral("moviedisc"), {{Pic(QStringLiteral("lotr-disc.png"))}}}}));
-    list.ItemRef(0).HCA = cStateOK;
+    list.SetField(0, &TDBData::HCA, cStateOK);
     EXPECT_TRUE(Run(gdbMovies, dmUpdate));
     EXPECT_EQ(ReadFile(MoviesCFolder + QStringLiteral("tt0120737.png")), server.Picture(QStringLiteral("png")));
     EXPECT_FALSE(HasFakeCD(QStringLiteral("tt0120737"), gdbMovies));
@@ -925,7 +925,7 @@ TEST_F(ArtistDownloadTest, UpdateKeepsTheLogoAndBannerOnDisk)
     const QByteArray mine = server.Picture(QStringLiteral("png"), 5000);
     WriteFile(MusicFolder + QStringLiteral("Kasabian.png"), mine);
     WriteFile(MusicFolderBanner + QStringLiteral("Kasabian.png"), mine);
-    list.ItemRef(0).HBP = cStateMissing;
+    list.SetField(0, &TDBData::HBP, cStateMissing);
 
     EXPECT_TRUE(Run(gdbMusic, dmUpdate));
 
@@ -950,7 +950,7 @@ TEST_F(ArtistDownloadTest, AnArtistThumbnailThatExistsIsNeverReplaced)
     WriteFile(thumb, "mine");
     for (const int method : {dmAll, dmSingle, dmUpdate}) {
         list.SetFocusedRow(0);
-        list.ItemRef(0).HCA = cStateMissing;
+        list.SetField(0, &TDBData::HCA, cStateMissing);
         EXPECT_TRUE(Run(gdbMusic, method));
         EXPECT_EQ(ReadFile(thumb), QByteArray("mine")) << method;
     }
@@ -999,7 +999,7 @@ TEST_F(AlbumDownloadTest, UpdateWithTheFirstDiscPresentFetchesOnlyTheSecond)
     const QByteArray mine = server.Picture(QStringLiteral("png"), 4000);
     WriteFile(Disc(QStringLiteral(".png")), mine);
     WriteFile(Disc(QStringLiteral(".CD1.png")), mine);
-    list.ItemRef(0).HCD = cStateOK;
+    list.SetField(0, &TDBData::HCD, cStateOK);
 
     EXPECT_TRUE(Run(gdbMusicAlbums, dmUpdate));
 
@@ -1012,7 +1012,7 @@ TEST_F(AlbumDownloadTest, UpdateWithTheFirstDiscPresentFetchesOnlyTheSecond)
 TEST_F(AlbumDownloadTest, AlbumWithoutCDArtGetsARecordedFakeCD)
 {
     UseFakeMaker(FakeCDMusic, FakeCDMusicSource, FakeCDMusicMask);
-    list.ItemRef(0).HFA = QStringLiteral("1");
+    list.SetField(0, &TDBData::HFA, QStringLiteral("1"));
     ServeFanart(QStringLiteral("music/albums/") + kID,
                 Reply({{QStringLiteral("albumcover"), {{Pic(QStringLiteral("cover.jpg")), QString()}}}}));
 

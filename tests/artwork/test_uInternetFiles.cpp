@@ -68,7 +68,7 @@ TEST_F(SaveArtPictureTest, SavesCheckedPictureAndLogsEveryStep)
 
 TEST_F(SaveArtPictureTest, EmptyAddressCountsOneMissingWithoutARequest)
 {
-    list.ItemRef(0).Year.clear();
+    list.SetField(0, &TDBData::Year, QString());
     EXPECT_EQ(Save(Picture(QString())), TSaveOutcome::NoPicture);
     EXPECT_EQ(list.Item(0).HCA, cStateMissing);
     EXPECT_EQ(CountMissing, 1);
@@ -82,7 +82,7 @@ TEST_F(SaveArtPictureTest, FolderThatCannotBeMadeCountsNothing)
     WriteFile(Path(QStringLiteral("plain-file")), "x");
     TArtPicture picture = Picture(server.PictureURL(QStringLiteral("a.png")));
     picture.folder = Path(QStringLiteral("plain-file/pics/"));
-    list.ItemRef(0).HCA = QStringLiteral("before");
+    list.SetField(0, &TDBData::HCA, QStringLiteral("before"));
 
     EXPECT_EQ(Save(picture), TSaveOutcome::NoFolder);
     EXPECT_EQ(list.Item(0).HCA, QStringLiteral("before"));
@@ -149,7 +149,7 @@ TEST_F(SaveArtPictureTest, StopDuringTheDownloadEndsThePictureQuietly)
 {
     const QByteArray earlier = server.Picture(QStringLiteral("jpg"));
     WriteFile(Target(), earlier);
-    list.ItemRef(0).HCA = cStateOK;
+    list.SetField(0, &TDBData::HCA, cStateOK);
     TArtPicture picture = Picture(Trouble(QStringLiteral("stall.png")));
     picture.thumbTarget = folder + QStringLiteral("thumb.jpg");
     ProcessBusy = ProcessRun = true; // a job runs
@@ -180,7 +180,7 @@ TEST_F(SaveArtPictureTest, JpegUnderAPngNameIsAUsablePicture)
 
 TEST_F(SaveArtPictureTest, MusicPicturesAreNamedAfterTheSafeName)
 {
-    list.ItemRef(0).Name = QStringLiteral("AC/DC");
+    list.SetField(0, &TDBData::Name, QStringLiteral("AC/DC"));
     TArtPicture picture = Picture(server.PictureURL(QStringLiteral("logo.png")));
     picture.mediaKind = gdbMusic;
     EXPECT_EQ(Save(picture), TSaveOutcome::Saved);
@@ -206,7 +206,7 @@ TEST_F(SaveArtPictureTest, OwnStateLeavesTheItemAlone)
     TArtPicture picture = Picture(server.PictureURL(QStringLiteral("season.jpg")));
     picture.artName = QStringLiteral("Banner.Season [0/1]");
     picture.target = folder + QStringLiteral("75682_s1.png");
-    list.ItemRef(0).HBP = cStateOK;
+    list.SetField(0, &TDBData::HBP, cStateOK);
     EXPECT_EQ(SaveArtPicture(*client, picture, TStateField(list, 0, seasonState)), TSaveOutcome::Saved);
     EXPECT_EQ(seasonState, cStateOK);
     EXPECT_EQ(list.Item(0).HBP, cStateOK);
@@ -336,7 +336,7 @@ TEST_F(LocalArtTest, GetWithoutLocalFileLeavesMissing)
 {
     LocalGet = true;
     QDir().mkpath(Path(QStringLiteral("media/Bones")));
-    list.ItemRef(0).HCA = cStateOK;
+    list.SetField(0, &TDBData::HCA, cStateOK);
     EXPECT_FALSE(Local(0, "clearlogo", TLocalStep::Get));
     EXPECT_EQ(list.Item(0).HCA, cStateMissing);
 }
@@ -346,7 +346,7 @@ TEST_F(LocalArtTest, PutCopiesIntoTheMovieFolderUnlessTheFileIsThere)
     LocalPut = true;
     WriteFile(Path(QStringLiteral("media/Ring/ring.mkv")), "movie");
     WriteFile(pictures + QStringLiteral("tt0120737.png"), "downloaded");
-    list.ItemRef(1).HCA = QStringLiteral("kept");
+    list.SetField(1, &TDBData::HCA, QStringLiteral("kept"));
 
     EXPECT_TRUE(Local(1, "clearlogo", TLocalStep::Put));
     EXPECT_EQ(ReadFile(Path(QStringLiteral("media/Ring/clearlogo.png"))), QByteArray("downloaded"));
@@ -366,7 +366,7 @@ TEST_F(LocalArtTest, TakesNoPartWhenOffOrWithoutMediaPath)
     EXPECT_FALSE(Local(1, "clearlogo", TLocalStep::Put)); // LocalPut off
 
     LocalGet = LocalPut = true;
-    list.ItemRef(1).FName = QStringLiteral("   ");
+    list.SetField(1, &TDBData::FName, QStringLiteral("   "));
     EXPECT_FALSE(Local(1, "clearlogo", TLocalStep::Put));
     EXPECT_FALSE(Local(0, "", TLocalStep::Get));
     EXPECT_TRUE(QDir(pictures).entryList(QDir::Files) == QStringList{QStringLiteral("tt0120737.png")});
@@ -379,7 +379,7 @@ TEST_F(LocalArtTest, MediaPathIsTheOneTheReaderMapped)
     // on Windows: mapping the reader's path again would point into HD/HD.
     LocalGet = true;
     PathMap = Path(QStringLiteral("Movies/")) + QLatin1Char('=') + Path(QStringLiteral("Movies/HD/"));
-    list.ItemRef(1).FName = Platform::LocalPath(Path(QStringLiteral("Movies/ring.mkv"))); // as the reader left it
+    list.SetField(1, &TDBData::FName, Platform::LocalPath(Path(QStringLiteral("Movies/ring.mkv")))); // as the reader left it
     ASSERT_EQ(list.Item(1).FName, Path(QStringLiteral("Movies/HD/ring.mkv")));
     WriteFile(Path(QStringLiteral("Movies/HD/clearart.png")), "local");
     EXPECT_TRUE(Local(1, "clearart", TLocalStep::Get));

@@ -383,6 +383,44 @@ TEST_F(DBReaderTest, ArtistsFromTheMusicDatabase)
     }
 }
 
+TEST_F(DBReaderTest, KindsSharingAFolderShowTheStateOfTheSameFile)
+{
+    // Clear art and banner of artists are both "<name>.png": in one folder
+    // they are one file, in two folders two.
+    TMusicDB db(DB(QStringLiteral("MusicDatabaseV13.db3")));
+    for (const char *name : {"Coldplay", "Madonna", "Dido"})
+        db.AddAlbumArtist(QString::fromUtf8(name));
+    db.Close();
+    Music = true;
+    MusicDB = db.Path();
+    MusicMVC = false;
+    const QString shared = Dir(QStringLiteral("art/music/shared"));
+    const QString banners = Dir(QStringLiteral("art/music/banner"));
+    PlacePicture(shared + QStringLiteral("/Coldplay.png"));
+    PlacePicture(banners + QStringLiteral("/Dido.png"));
+
+    struct TFolderCase {
+        const char *situation;
+        QString banner;
+        QStringList expected; // name: clear art, banner
+    };
+    const std::vector<TFolderCase> cases = {
+        {"one folder", shared, {QStringLiteral("Coldplay: OK OK"), QStringLiteral("Dido: - -"), QStringLiteral("Madonna: - -")}},
+        {"two folders", banners, {QStringLiteral("Coldplay: OK -"), QStringLiteral("Dido: - OK"), QStringLiteral("Madonna: - -")}},
+        {"banner not configured", QString(), {QStringLiteral("Coldplay: OK "), QStringLiteral("Dido: - "), QStringLiteral("Madonna: - ")}},
+    };
+    for (const TFolderCase &c : cases) {
+        MusicFolder = shared;
+        MusicFolderBanner = c.banner;
+        TItemList list;
+        ASSERT_TRUE(LoadDBItems(gdbMusic, list, TReadPass::First)) << c.situation;
+        QStringList states;
+        for (const TDBData &item : Sorted(Items(list)))
+            states.append(item.Name + QStringLiteral(": ") + item.HCA + QLatin1Char(' ') + item.HBP);
+        EXPECT_EQ(states, c.expected) << c.situation;
+    }
+}
+
 TEST_F(DBReaderTest, BackgroundCountTakesOnlyTheArtistsOwnPictures)
 {
     TMusicDB db(DB(QStringLiteral("MusicDatabaseV13.db3")));

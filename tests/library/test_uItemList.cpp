@@ -1,5 +1,7 @@
 #include "library/uItemList.h"
 
+#include "common/uConst.h"
+
 #include "library/uReaderTest.h"
 #include "support/uTestEnv.h"
 
@@ -114,46 +116,81 @@ TEST_F(ItemListTest, SetFieldChangesOnlyThatField)
     }
 }
 
-TEST_F(ItemListTest, ReferencesStayValidAndSeeEveryChangeUntilAppend)
+struct WriteCase {
+    const char *situation;
+    QString TDBData::*field;
+    QString value;
+};
+
+TEST_F(ItemListTest, AJobsWritesOutliveTheRecordsItWalked)
+{
+    // What jobs write into a list: picture states, the background count, the
+    // video flag, a typed id, a collection's id.  Album(2) holds other texts
+    // in every one of these fields.
+    const std::vector<WriteCase> cases = {
+        {"clear art found", &TDBData::HCA, cStateOK},
+        {"logo missing", &TDBData::HCL, cStateMissing},
+        {"disc found", &TDBData::HCD, cStateOK},
+        {"fake disc made", &TDBData::HFC, cStateOK},
+        {"backgrounds counted", &TDBData::HFA, QStringLiteral("12")},
+        {"banner found", &TDBData::HBP, cStateOK},
+        {"videos wanted", &TDBData::HYT, cVideoDownload},
+        {"cover missing", &TDBData::HAC, cStateMissing},
+        {"MusicBrainz id typed", &TDBData::ID, QStringLiteral("f4a31f0a-51dd-4fa7-986d-3095c40c5ed9")},
+        {"collection id typed", &TDBData::Add, QStringLiteral("10")},
+        {"state cleared", &TDBData::HAC, QString()},
+        {"text too long to keep inline", &TDBData::Add, QString(5000, QLatin1Char('a'))},
+    };
+    for (const WriteCase &c : cases) {
+        TItemList list;
+        for (int i = 0; i < 5; ++i)
+            list.Append(Album(i));
+        const qsizetype packed = list.MemoryUsage();
+
+        // The job asks for the record, writes, and walks on over the list.
+        const TDBData before = list.Item(2);
+        list.SetField(2, c.field, c.value);
+        for (int row = 0; row < list.Count(); ++row)
+            EXPECT_FALSE(list.Item(row).Name.isEmpty());
+
+        TDBData expected = Album(2);
+        expected.*c.field = c.value;
+        EXPECT_EQ(list.Item(2), expected) << c.situation;
+        EXPECT_EQ(list.Field(2, c.field), c.value) << c.situation;
+        EXPECT_EQ(list.Item(1), Album(1)) << c.situation;
+        EXPECT_EQ(list.Item(3), Album(3)) << c.situation;
+        // A copy taken before the write keeps what it was given.
+        EXPECT_EQ(before, Album(2)) << c.situation;
+        if (c.value.size() < 100)
+            EXPECT_EQ(list.MemoryUsage(), packed) << c.situation << ": the walk left records behind";
+        // Later reads of the list (appends, removals) keep the write.
+        list.Append(Album(9));
+        list.Remove(0, 1);
+        EXPECT_EQ(list.Item(1), expected) << c.situation;
+    }
+}
+
+TEST_F(ItemListTest, SetItemWritesTheChangedFieldsAndRepaintsOnce)
 {
     TItemList list;
     for (int i = 0; i < 4; ++i)
         list.Append(Album(i));
+    QSignalSpy changed(&list, &TItemList::dataChanged);
 
-    // A job holds the record of one row while it walks and changes others.
-    const TDBData &held = list.Item(1);
-    for (int i = 0; i < 4; ++i)
-        list.SetField(i, &TDBData::HCD, QStringLiteral("OK"));
-    list.SetField(1, &TDBData::ID, QStringLiteral("f4a31f0a-51dd-4fa7-986d-3095c40c5ed9"));
-    EXPECT_EQ(&list.Item(1), &held);
-    EXPECT_EQ(held.HCD, QStringLiteral("OK"));
-    EXPECT_EQ(held.ID, QStringLiteral("f4a31f0a-51dd-4fa7-986d-3095c40c5ed9"));
-    EXPECT_EQ(held.Name, Album(1).Name);
+    // An update test works on a copy and hands back what it found.
+    TDBData copy = list.Item(1);
+    copy.HCD = cStateOK;
+    copy.HAC = cStateMissing;
+    copy.HFA = QStringLiteral("3");
+    list.SetItem(1, copy);
 
-    TDBData &record = list.ItemRef(2);
-    EXPECT_EQ(&list.Item(2), &record);
-    record.HCD = QStringLiteral("OK");
-    record.Name = QStringLiteral("Renamed");
-    // Asking again gives the same record; reads see the change at once.
-    EXPECT_EQ(&list.ItemRef(2), &record);
-    EXPECT_EQ(list.Field(2, &TDBData::Name), QStringLiteral("Renamed"));
-    // A SetField on a record in use reaches the holder of the reference.
-    list.SetField(2, &TDBData::HFC, QStringLiteral("OK"));
-    EXPECT_EQ(record.HFC, QStringLiteral("OK"));
-    TDBData expectedOther = Album(3);
-    expectedOther.HCD = QStringLiteral("OK");
-    EXPECT_EQ(list.Item(3), expectedOther);
-
-    TDBData expected = Album(2);
-    expected.HCD = expected.HFC = QStringLiteral("OK");
-    expected.Name = QStringLiteral("Renamed");
-    TDBData expectedHeld = Album(1);
-    expectedHeld.HCD = QStringLiteral("OK");
-    expectedHeld.ID = QStringLiteral("f4a31f0a-51dd-4fa7-986d-3095c40c5ed9");
-    list.Append(Album(9)); // packs the changed records into the list again
-    EXPECT_EQ(list.Item(2), expected);
-    EXPECT_EQ(list.Item(1), expectedHeld);
-    EXPECT_EQ(list.Item(4), Album(9));
+    EXPECT_EQ(list.Item(1), copy);
+    EXPECT_EQ(list.Item(0), Album(0));
+    EXPECT_EQ(list.Item(2), Album(2));
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.first().at(0).toModelIndex().row(), 1);
+    list.SetItem(7, copy); // no such row: nothing
+    EXPECT_EQ(changed.count(), 1);
 }
 
 TEST_F(ItemListTest, ManyChangesKeepEveryRecordIntact)
@@ -211,13 +248,12 @@ TEST_F(ItemListTest, ModelStaysConsistentThroughReadsAndJobs)
 
     EXPECT_EQ(list.data(list.index(3, 1)).toString(), Album(3).Name);
     EXPECT_EQ(list.data(list.index(3, 9)).toString(), QStringLiteral("OK"));
-    const TDBData *record = list.data(list.index(3, 0), TItemList::ItemRole).value<const TDBData *>();
-    ASSERT_NE(record, nullptr);
-    EXPECT_EQ(*record, Album(3));
-    EXPECT_EQ(record, &list.Item(3));
+    const QVariant record = list.data(list.index(3, 0), TItemList::ItemRole);
+    ASSERT_TRUE(record.canConvert<TDBData>());
+    EXPECT_EQ(record.value<TDBData>(), Album(3));
 
     list.SetField(3, &TDBData::HCD, QStringLiteral("OK"));
-    list.ItemRef(4).Name = QStringLiteral("x");
+    list.SetField(4, &TDBData::Name, QStringLiteral("x"));
     list.Refresh(4);
     list.Refresh(50); // out of range: nothing
     list.Clear();
@@ -236,7 +272,7 @@ TEST_F(ItemListTest, RemovedRowsTakeTheirTextsWithThemAndTheRestMovesUp)
     QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::Fatal);
     for (const TDBData &record : records)
         list.Append(record);
-    list.ItemRef(3).Add = QStringLiteral("changed before the removal");
+    list.SetField(3, &TDBData::Add, QStringLiteral("changed before the removal"));
     records[3].Add = list.Item(3).Add;
     list.SetFocusedRow(5);
     QSignalSpy removed(&list, &TItemList::rowsRemoved);

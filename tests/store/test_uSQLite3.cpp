@@ -121,6 +121,47 @@ TEST_F(SQLite3Test, BoundValuesAndColumnTextRoundTrip)
     EXPECT_EQ(nulls.ColumnInt64(0), 0);
 }
 
+TEST_F(SQLite3Test, TextsReadTheSameFromUtf8AndUtf16Files)
+{
+    // The media centre's files keep UTF-8, the local store UTF-16; a text
+    // must come back the same from either, broken ones included.
+    QString lone = QStringLiteral("ab");
+    lone.insert(1, QChar(0xDC00));
+    const QString texts[] = {
+        QStringLiteral("Air"), QStringLiteral("Café Tacvba"), QStringLiteral("Мумий Тролль 😀"),
+        QString(300, QLatin1Char('x')), QString(), lone,
+    };
+    std::vector<QString> read[2];
+    for (const int utf16 : {0, 1}) {
+        const QString file = Path(utf16 ? QStringLiteral("wide.db3") : QStringLiteral("narrow.db3"));
+        {
+            TSQLite3Database db(file, TSQLiteOpen::Create);
+            db.Execute(utf16 ? QStringLiteral("PRAGMA encoding = 'UTF-16le';") : QStringLiteral("PRAGMA encoding = 'UTF-8';"));
+            db.Execute(QStringLiteral("CREATE TABLE t (k TEXT, n INTEGER);"));
+            int n = 0;
+            for (const QString &text : texts) {
+                TSQLite3Statement insert = db.Prepare(QStringLiteral("INSERT INTO t (k, n) VALUES (?, ?);"));
+                insert.BindAll({text, n++});
+                insert.Execute();
+            }
+        }
+        TSQLite3Database db(file);
+        TSQLite3Statement encoding = db.Prepare(QStringLiteral("PRAGMA encoding;"));
+        ASSERT_TRUE(encoding.Step());
+        EXPECT_EQ(encoding.ColumnText(0).startsWith(QStringLiteral("UTF-16")), utf16 == 1);
+        TSQLite3Statement select = db.Prepare(QStringLiteral("SELECT k FROM t ORDER BY n;"));
+        while (select.Step())
+            read[utf16].push_back(select.ColumnText(0));
+        ASSERT_EQ(read[utf16].size(), std::size(texts));
+    }
+    for (size_t i = 0; i < std::size(texts); ++i) {
+        EXPECT_EQ(read[1][i], read[0][i]) << "text " << i;
+        if (i + 1 < std::size(texts)) // the lone surrogate is mended, alike in both
+            EXPECT_EQ(read[0][i], texts[i]) << "text " << i;
+    }
+    EXPECT_FALSE(read[1].back().contains(QChar(0xDC00)));
+}
+
 TEST_F(SQLite3Test, ColumnTextIsCopiedBeforeTheNextStep)
 {
     MakeTable();
