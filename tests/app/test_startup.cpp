@@ -344,8 +344,9 @@ TEST_F(StartupTest, TheEnvironmentReportFollowsTheBanner)
     auto textOf = [&lines](int i) { return lines[i].mid(26); };
     EXPECT_TRUE(lines[2].startsWith(QStringLiteral("I ")));
     EXPECT_TRUE(textOf(2).startsWith(QStringLiteral("- OS Name:               "))) << qPrintable(lines[2]);
-    if (QSysInfo::currentCpuArchitecture() == QLatin1String("x86_64"))
+    if (QSysInfo::currentCpuArchitecture() == QLatin1String("x86_64")) {
         EXPECT_TRUE(textOf(2).endsWith(QStringLiteral(" x64"))) << qPrintable(lines[2]);
+    }
     const QString kernel = QString::fromLatin1(ReadFile(QStringLiteral("/proc/sys/kernel/osrelease"))).trimmed();
     EXPECT_EQ(textOf(3), QStringLiteral("- OS Version:            ") + kernel);
     EXPECT_TRUE(textOf(4).startsWith(QStringLiteral("- OS Codename:           ")));

@@ -282,8 +282,9 @@ TEST_F(ExtraTest, ARowIdReusedSinceTheSearchKeepsTheNewRow)
     EXPECT_EQ(logged.filter(QStringLiteral("VDBF: Row 2 no longer holds D:\\Movies\\b.mkv")).size(), 1);
     EXPECT_EQ(logged.filter(QStringLiteral("VDBF: Row 4 no longer holds \\orphan.mkv")).size(), 1);
     for (const TNode &node : Nodes()) {
-        if (std::get<0>(node) != QLatin1String("ICEV"))
+        if (std::get<0>(node) != QLatin1String("ICEV")) {
             EXPECT_EQ(std::get<3>(node), QStringLiteral("-")) << qPrintable(std::get<1>(node));
+        }
     }
 }
 
