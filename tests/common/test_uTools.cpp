@@ -373,4 +373,32 @@ TEST(MatchesMask, SetsRangesAndNegation)
     EXPECT_FALSE(MatchesMask(QStringLiteral("abc"), QStringLiteral("??")));
 }
 
+// The bytes where Windows-1252 and Latin-1 part ways, every one of them; the
+// five the code page leaves undefined keep their Latin-1 meaning.
+TEST(FromWindows1252, TheHighControlRangeAndEveryOtherByte)
+{
+    const char16_t expected[32] = {
+        u'\u20AC', u'\u0081' /* undefined */, u'\u201A', u'\u0192', u'\u201E', u'\u2026', u'\u2020', u'\u2021',
+        u'\u02C6', u'\u2030', u'\u0160', u'\u2039', u'\u0152', u'\u008D' /* undefined */, u'\u017D',
+        u'\u008F' /* undefined */, u'\u0090' /* undefined */, u'\u2018', u'\u2019', u'\u201C', u'\u201D',
+        u'\u2022', u'\u2013', u'\u2014', u'\u02DC', u'\u2122', u'\u0161', u'\u203A', u'\u0153',
+        u'\u009D' /* undefined */, u'\u017E', u'\u0178',
+    };
+    for (int byte = 0x80; byte < 0xA0; ++byte) {
+        const char c = char(byte);
+        EXPECT_EQ(FromWindows1252(QByteArrayView(&c, 1)), QString(QChar(expected[byte - 0x80])))
+            << "byte 0x" << std::hex << byte;
+    }
+    QByteArray others;
+    QString latin1;
+    for (int byte = 0; byte < 0x100; ++byte) {
+        if (byte < 0x80 || byte >= 0xA0) {
+            others.append(char(byte));
+            latin1.append(QChar(char16_t(byte)));
+        }
+    }
+    EXPECT_EQ(FromWindows1252(others), latin1);
+    EXPECT_EQ(FromWindows1252(QByteArrayView("Caf\xE9 \x93Zo\xEB\x94 \x80\x39")), QStringLiteral("Caf\u00E9 \u201CZo\u00EB\u201D \u20AC9"));
+}
+
 } // namespace
