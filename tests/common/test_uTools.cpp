@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QProcess>
@@ -130,8 +131,10 @@ TEST_F(ToolsTest, ExpandPathMaskReplacesDateAndComputerAndCreatesTheFolder)
     EXPECT_EQ(expanded, Path(QStringLiteral("Logs/2021-03/07-") + ComputerName() + QStringLiteral("/app.log")));
     EXPECT_TRUE(QDir(Path(QStringLiteral("Logs/2021-03/07-") + ComputerName())).exists());
 
-    const QString folder = ExpandPathMask(Path(QStringLiteral("Art/%YYYY")), TMaskKind::Folder, march7);
-    EXPECT_EQ(folder, Path(QStringLiteral("Art/2021/")));
+    // A folder ends in the system's delimiter.
+    const QString folder =
+        ExpandPathMask(QDir::toNativeSeparators(Path(QStringLiteral("Art/%YYYY"))), TMaskKind::Folder, march7);
+    EXPECT_EQ(folder, QDir::toNativeSeparators(Path(QStringLiteral("Art/2021/"))));
     EXPECT_TRUE(QDir(folder).exists());
 
     EXPECT_EQ(ExpandPathMask(QStringLiteral("   "), TMaskKind::Folder, march7), QStringLiteral("   "));
@@ -219,7 +222,8 @@ TEST_F(ToolsTest, CheckPictureKeepsWhatNoDecoderHereCanRead)
                 {QStringLiteral("--gtest_also_run_disabled_tests"),
                  QStringLiteral("--gtest_filter=DISABLED_NoImagePlugins.JudgesThePicturesOfTheFolder")});
     ASSERT_TRUE(child.waitForFinished(60000));
-    const QString output = QString::fromLocal8Bit(child.readAllStandardOutput());
+    // Text-mode output: lines end in "\r\n" on Windows.
+    const QString output = QString::fromLocal8Bit(child.readAllStandardOutput()).remove(QLatin1Char('\r'));
     ASSERT_EQ(child.exitCode(), 0) << qPrintable(output);
     for (const auto &c : cases) {
         const QString name = QString::fromLatin1(c.fileName);
@@ -312,22 +316,28 @@ TEST_F(ToolsTest, FileSearches)
 TEST_F(ToolsTest, LastPathPartIsTheLastFolderWithOneDelimiter)
 {
     const QString folder = Path(QStringLiteral("a/b"));
-    EXPECT_EQ(LastPathPart(folder), QStringLiteral("/b"));
-    EXPECT_EQ(LastPathPart(folder + QLatin1Char('/')), QStringLiteral("/b"));
+    const QString last = QDir::toNativeSeparators(QStringLiteral("/b"));
+    EXPECT_EQ(LastPathPart(folder), last);
+    EXPECT_EQ(LastPathPart(folder + QLatin1Char('/')), last);
+    EXPECT_EQ(LastPathPart(QDir::toNativeSeparators(folder)), last);
 }
 
 TEST(FormatFileVersion, ReplacesTheFirstOccurrenceOfEachPlaceholder)
 {
     const Platform::TVersionInfo own = Platform::OwnVersionInfo();
     const QString exe = Platform::ExecutablePath();
+    // The real program, built beside the tests: on Windows its version
+    // resource is read, elsewhere it is the running program's own data.
+    const QString program = ProgramPath();
+    Platform::SetExecutablePathForTesting(program);
+    // The build number is the built program's; the rest is the project's.
+    const Platform::TVersionInfo read = Platform::ReadVersionInfo(program);
     const QString expected = QString::number(own.major) + QLatin1Char('.') + QString::number(own.minor)
-                             + QStringLiteral(" build ") + QString::number(own.build);
-    // The test binary stands in for the program here.
-    Platform::SetExecutablePathForTesting(QCoreApplication::applicationFilePath());
-    EXPECT_EQ(FormatFileVersion(QCoreApplication::applicationFilePath(), QStringLiteral("#vma.#vmi build #vbd")),
-              expected);
-    EXPECT_EQ(FormatFileVersion(QCoreApplication::applicationFilePath(), QStringLiteral("#vepn #vepn")),
-              QStringLiteral("Quor Tools #vepn"));
+                             + QStringLiteral(" build ") + QString::number(read.build);
+    EXPECT_EQ(FormatFileVersion(program, QStringLiteral("#vma.#vmi build #vbd")), expected);
+    EXPECT_EQ(FormatFileVersion(program, QStringLiteral("#vepn #vepn")), QStringLiteral("Quor Tools #vepn"));
+    EXPECT_EQ(FormatFileVersion(program, QStringLiteral("#vein|#veof|#vecn")),
+              QStringLiteral("QuorTools|") + QFileInfo(program).fileName() + QStringLiteral("|zkw Programs"));
     // Any other file has no version data here: zeros and empty texts.
     EXPECT_EQ(FormatFileVersion(QStringLiteral("/etc/hostname"), QString()), QStringLiteral("0.0.0.0"));
     EXPECT_EQ(FormatFileVersion(QStringLiteral("/etc/hostname"), QStringLiteral("[#vecn]")), QStringLiteral("[]"));
