@@ -9,6 +9,7 @@
 #include "library/uItemList.h"
 #include "library/uReaderTest.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -202,7 +203,7 @@ TEST_F(CatalogTest, MyVideoAddsMoviesTheCatalogLacks)
     mv.Close();
 
     Movies = MoviesAddMV = true;
-    DBsFolder = Dir(QStringLiteral("mpdb"));
+    DBsFolder = QDir::toNativeSeparators(Dir(QStringLiteral("mpdb")));
     MoviesDB = Catalog(cCases);
     TItemList list;
     EXPECT_TRUE(LoadCatalogItems(gdbMovies, list));
@@ -211,7 +212,8 @@ TEST_F(CatalogTest, MyVideoAddsMoviesTheCatalogLacks)
     const QStringList lines = Logged();
     ASSERT_EQ(lines.size(), 4);
     EXPECT_EQ(lines.mid(0, 2), Lines(MoviesDB));
-    EXPECT_EQ(lines[2], QStringLiteral("  Database: ") + mv.Path() + QStringLiteral(" found. Getting data..."));
+    EXPECT_EQ(lines[2], QStringLiteral("  Database: ") + QDir::toNativeSeparators(mv.Path())
+                            + QStringLiteral(" found. Getting data..."));
     EXPECT_FALSE(ProcessBusy);
 }
 

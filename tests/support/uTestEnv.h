@@ -46,6 +46,11 @@ QString WriteStandIn(const QString &path, const QString &body);
 // capabilities could not be dropped.
 bool DropFilePermissionOverride();
 
+// Whether the file system of `folder` (an existing folder) takes names that
+// differ only in letter case for the same file: found by trying there, as
+// the answer depends on the file system, not on the system alone.
+bool FileNamesIgnoreCase(const QString &folder);
+
 // The lines of the program's log file (the default name in the private folder).
 QStringList LogLines(const QString &logFile);
 
