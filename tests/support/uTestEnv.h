@@ -4,6 +4,7 @@
 // settings, data or trash.
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -39,6 +40,11 @@ QByteArray ReadFile(const QString &path);
 // Writes an executable shell script ("#!/bin/sh" and `body`): a stand-in
 // for an external program where a test needs a chosen exit code or output.
 QString WriteStandIn(const QString &path, const QString &body);
+
+// Sets the time `path` (a file or a folder) was last written, to age it for
+// a test; false when the system refuses.  Folders too, which neither Qt nor
+// MinGW's std::filesystem can do on Windows.
+bool SetModified(const QString &path, const QDateTime &when);
 
 // Removes the root user's licence to ignore file permissions from this
 // process and the programs it starts, so that read-only files and folders
