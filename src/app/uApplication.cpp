@@ -116,6 +116,9 @@ int RunQuorTools(int argc, char **argv)
 {
     const QStringList arguments = argumentsOf(argc, argv);
     const QString first = arguments.isEmpty() ? QString() : arguments.first().toLower();
+    // What follows may print: started from a console, it shows there.
+    if (!first.isEmpty())
+        Platform::UseParentConsole();
     if (first == QStringLiteral("-h") || first == QStringLiteral("--help")) {
         printUsage();
         return 0;

@@ -4,6 +4,7 @@
 // the picture check and the version text.  Everything runs on the main thread
 // and keeps no state of its own.
 
+#include <QByteArrayView>
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -110,6 +111,13 @@ QString FormatFileVersion(const QString &file, const QString &format = QString()
 
 // The computer's name.
 QString ComputerName();
+
+// Text in Windows-1252, the code page the media centre's older tools write
+// in.  Decoded here rather than by Qt, whose converters know it only where Qt
+// was built with ICU (not on Windows), so both systems read the same text.
+// The five bytes the code page leaves undefined (0x81, 0x8D, 0x8F, 0x90,
+// 0x9D) keep their Latin-1 meaning, as Windows' own conversion gives them.
+QString FromWindows1252(QByteArrayView bytes);
 
 // Adds a trailing native path delimiter when `path` is not empty and has none.
 QString IncludeTrailingPathDelimiter(const QString &path);

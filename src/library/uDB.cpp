@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <QXmlStreamReader>
 
@@ -687,6 +688,41 @@ void RefuseEntities(const QXmlStreamReader &xml)
                                 .toStdString());
 }
 
+// The encoding named by the XML declaration at the very start of `head`, or
+// empty (a file that starts otherwise, with a byte-order mark for one, is
+// left to Qt's own detection).
+QString DeclaredEncoding(QByteArrayView head)
+{
+    if (!head.startsWith("<?xml"))
+        return QString();
+    const qsizetype end = head.indexOf("?>");
+    if (end < 0)
+        return QString();
+    static const QRegularExpression encoding(QStringLiteral(R"(\sencoding\s*=\s*(["'])([^"']*)\1)"));
+    return encoding.match(QString::fromLatin1(head.first(end))).captured(2);
+}
+
+// Whether a declared encoding is read as Windows-1252.  MyFilms writes its
+// catalogs in the system's code page, and Latin-1 and ASCII labels on such
+// files mean Windows-1252 in practice (browsers read them so): these are
+// the names browsers treat that way, compared without case and punctuation.
+bool IsWindows1252Label(const QString &name)
+{
+    QString folded;
+    for (const QChar c : name) {
+        if (c.isLetterOrNumber())
+            folded += c.toLower();
+    }
+    static const QStringList labels = {
+        QStringLiteral("windows1252"), QStringLiteral("cp1252"),      QStringLiteral("xcp1252"),
+        QStringLiteral("iso88591"),    QStringLiteral("iso885911987"), QStringLiteral("isoir100"),
+        QStringLiteral("latin1"),      QStringLiteral("l1"),           QStringLiteral("csisolatin1"),
+        QStringLiteral("cp819"),       QStringLiteral("ibm819"),       QStringLiteral("usascii"),
+        QStringLiteral("ascii"),       QStringLiteral("ansix341968"),
+    };
+    return !folded.isEmpty() && labels.contains(folded);
+}
+
 // Walks AntMovieCatalog / Catalog / Contents / Movie and appends every movie
 // with an IMDb id.  Movies read before a fault stay in the list.
 bool ReadCatalog(const QString &path, TItemList &list)
@@ -694,12 +730,23 @@ bool ReadCatalog(const QString &path, TItemList &list)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw ECatalogError(file.errorString().toStdString());
+    // A catalog in Windows-1252 is decoded here: Qt reads that code page only
+    // where it has ICU.  The reader then takes the text as it is given.
+    std::optional<QXmlStreamReader> reader;
+    if (IsWindows1252Label(DeclaredEncoding(file.peek(1024)))) {
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            throw ECatalogError(file.errorString().toStdString());
+        reader.emplace(FromWindows1252(bytes));
+    } else {
+        reader.emplace(&file);
+    }
+    QXmlStreamReader &xml = *reader;
     const TListUpdate update(list);
     // A catalog tells of no banner and no fake disc.
     TReadContext ctx(gdbMovies, TReadPass::First);
     ctx.Without(&TDBData::HBP);
     bool added = false;
-    QXmlStreamReader xml(&file);
     static const QStringList contents = {QStringLiteral("AntMovieCatalog"), QStringLiteral("Catalog"),
                                          QStringLiteral("Contents")};
     QStringList open;

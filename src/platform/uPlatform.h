@@ -262,4 +262,13 @@ bool LowerCurrentThreadPriority();
 // the session's end reaches the window as a close.
 void InstallTerminationHandler(std::function<void()> onTerminate);
 
+// Console output
+
+// Lets what the program prints (--help, --version, a wrong switch) reach the
+// console it was started from.  The Windows program has no console of its
+// own (it is a window program), so it takes its parent's, as cmd.exe has
+// one; standard handles the caller set up (a pipe, a file) stay as they are.
+// Nothing to do on Linux.
+void UseParentConsole();
+
 } // namespace Platform

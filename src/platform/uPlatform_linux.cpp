@@ -528,6 +528,10 @@ bool LowerCurrentThreadPriority()
     return ::setpriority(PRIO_PROCESS, thread, std::min(now + 10, 19)) == 0;
 }
 
+void UseParentConsole()
+{
+}
+
 void InstallTerminationHandler(std::function<void()> onTerminate)
 {
     if (terminationPipe[0] >= 0)

@@ -10,6 +10,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <cstdio>
 #include <vector>
 
 namespace Platform {
@@ -281,6 +282,24 @@ TVersionInfo ReadVersionInfo(const QString &file)
 bool LowerCurrentThreadPriority()
 {
     return SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL) != 0;
+}
+
+void UseParentConsole()
+{
+    // A handle counts when it leads somewhere: a pipe or a file from the
+    // caller, or a console this process already has.
+    const auto connected = [](DWORD which) {
+        const HANDLE handle = ::GetStdHandle(which);
+        return handle != nullptr && handle != INVALID_HANDLE_VALUE && ::GetFileType(handle) != FILE_TYPE_UNKNOWN;
+    };
+    const bool out = connected(STD_OUTPUT_HANDLE);
+    const bool err = connected(STD_ERROR_HANDLE);
+    if ((out && err) || !::AttachConsole(ATTACH_PARENT_PROCESS))
+        return;
+    if (!out && std::freopen("CONOUT$", "w", stdout))
+        std::setvbuf(stdout, nullptr, _IONBF, 0);
+    if (!err && std::freopen("CONOUT$", "w", stderr))
+        std::setvbuf(stderr, nullptr, _IONBF, 0);
 }
 
 void InstallTerminationHandler(std::function<void()>)

@@ -16,10 +16,17 @@ enum TTaskBarProgressState : int {
 
 namespace Platform {
 
+// What a progress call came to.  Progress is a courtesy: callers may ignore it.
+enum class TTaskbarResult {
+    Shown,        // handed to the taskbar (the docks' signal sent)
+    NotAvailable, // no taskbar interface, no session bus, or no window to show it on
+    Failed,       // the taskbar refused the call
+};
+
 // Shows `state` with `completed` of `total` on the taskbar button of the
 // native window `window` (Windows) or on the program's launcher entry
 // (Linux, "application://QuorTools.desktop").  Does nothing where neither the
 // taskbar interface nor a session bus is available.
-void ShowTaskbarProgress(quintptr window, TTaskBarProgressState state, quint64 completed, quint64 total);
+TTaskbarResult ShowTaskbarProgress(quintptr window, TTaskBarProgressState state, quint64 completed, quint64 total);
 
 } // namespace Platform

@@ -29,12 +29,12 @@ bool sessionBusAvailable()
 } // namespace
 #endif
 
-void ShowTaskbarProgress(quintptr window, TTaskBarProgressState state, quint64 completed, quint64 total)
+TTaskbarResult ShowTaskbarProgress(quintptr window, TTaskBarProgressState state, quint64 completed, quint64 total)
 {
     Q_UNUSED(window);
 #ifdef QT_DBUS_LIB
     if (!sessionBusAvailable())
-        return;
+        return TTaskbarResult::NotAvailable;
     // Docks have no "indeterminate" bar: the entry shows progress only when
     // there is a position to show, and asks for attention on an error.
     const bool visible = state == tbpsNormal || state == tbpsPaused || state == tbpsError;
@@ -45,11 +45,12 @@ void ShowTaskbarProgress(quintptr window, TTaskBarProgressState state, quint64 c
     properties.insert(QStringLiteral("urgent"), state == tbpsError);
     QDBusMessage signal = QDBusMessage::createSignal(cLauncherEntryPath, cLauncherEntryInterface, QStringLiteral("Update"));
     signal << cApplicationUri << properties;
-    QDBusConnection::sessionBus().send(signal);
+    return QDBusConnection::sessionBus().send(signal) ? TTaskbarResult::Shown : TTaskbarResult::Failed;
 #else
     Q_UNUSED(state);
     Q_UNUSED(completed);
     Q_UNUSED(total);
+    return TTaskbarResult::NotAvailable;
 #endif
 }
 

@@ -28,15 +28,18 @@ ITaskbarList3 *taskbarList()
 
 } // namespace
 
-void ShowTaskbarProgress(quintptr window, TTaskBarProgressState state, quint64 completed, quint64 total)
+TTaskbarResult ShowTaskbarProgress(quintptr window, TTaskBarProgressState state, quint64 completed, quint64 total)
 {
     ITaskbarList3 *list = taskbarList();
     if (!list || window == 0)
-        return;
+        return TTaskbarResult::NotAvailable;
     const HWND handle = reinterpret_cast<HWND>(window);
-    list->SetProgressState(handle, static_cast<TBPFLAG>(state));
-    if (state == tbpsNormal || state == tbpsPaused || state == tbpsError)
-        list->SetProgressValue(handle, completed, total);
+    if (FAILED(list->SetProgressState(handle, static_cast<TBPFLAG>(state))))
+        return TTaskbarResult::Failed;
+    if ((state == tbpsNormal || state == tbpsPaused || state == tbpsError)
+        && FAILED(list->SetProgressValue(handle, completed, total)))
+        return TTaskbarResult::Failed;
+    return TTaskbarResult::Shown;
 }
 
 } // namespace Platform

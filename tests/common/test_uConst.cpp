@@ -2,6 +2,8 @@
 #include "config/uSettings.h"
 #include "support/uTestEnv.h"
 
+#include <QDir>
+
 using namespace QuorTest;
 
 namespace {
@@ -44,10 +46,12 @@ TEST_F(ConstTest, FixedFoldersNeedThumbsFolderAndTheirSwitch)
         {"", true, "", ""},
     };
     for (const auto &c : cases) {
-        ThumbsFolder = QString::fromUtf8(c.thumbs);
+        // Folders as the user of each system writes them.
+        ThumbsFolder = QDir::toNativeSeparators(QString::fromUtf8(c.thumbs));
         MusicArtist = c.on;
-        EXPECT_EQ(PictureFolder(*thumb), QString::fromUtf8(c.folder)) << c.thumbs << " " << c.on;
-        EXPECT_EQ(FixedPictureFolder(*thumb), QString::fromUtf8(c.fixed)) << c.thumbs << " " << c.on;
+        EXPECT_EQ(PictureFolder(*thumb), QDir::toNativeSeparators(QString::fromUtf8(c.folder))) << c.thumbs << " " << c.on;
+        EXPECT_EQ(FixedPictureFolder(*thumb), QDir::toNativeSeparators(QString::fromUtf8(c.fixed)))
+            << c.thumbs << " " << c.on;
     }
     // A kind with a folder setting has no fixed folder.
     EXPECT_EQ(FixedPictureFolder(*FindPictureKind(gdbMusic, QLatin1String("ClearArt"))), QString());

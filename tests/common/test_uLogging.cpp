@@ -4,6 +4,7 @@
 #include "support/uTestEnv.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -14,7 +15,8 @@ namespace {
 class LogTest : public TIsolatedTest
 {
 protected:
-    QString DefaultLog() const { return ProgramFolder() + QStringLiteral("/QuorTools.log"); }
+    // As the program names it: with the system's delimiters.
+    QString DefaultLog() const { return QDir::toNativeSeparators(ProgramFolder() + QStringLiteral("/QuorTools.log")); }
 
     void Configure(int debugLevel, int rotateLevel = 1)
     {
@@ -208,8 +210,8 @@ TEST_F(LogTest, FileNameRules)
     Platform::CommitSettings(*settings);
     SharedLog = true;
     ASSERT_TRUE(StartLog());
-    EXPECT_EQ(LogConf.LogName, ProgramFolder() + QStringLiteral("/QuorTools.") + Platform::ComputerName().toLower()
-                                   + QStringLiteral(".log"));
+    EXPECT_EQ(LogConf.LogName, QDir::toNativeSeparators(ProgramFolder() + QStringLiteral("/QuorTools.")
+                                                        + Platform::ComputerName().toLower() + QStringLiteral(".log")));
     EXPECT_TRUE(LogLines(LogConf.LogName).first().endsWith(QStringLiteral("Log started...[S]")));
 }
 

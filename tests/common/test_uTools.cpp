@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QProcess>
@@ -130,8 +131,10 @@ TEST_F(ToolsTest, ExpandPathMaskReplacesDateAndComputerAndCreatesTheFolder)
     EXPECT_EQ(expanded, Path(QStringLiteral("Logs/2021-03/07-") + ComputerName() + QStringLiteral("/app.log")));
     EXPECT_TRUE(QDir(Path(QStringLiteral("Logs/2021-03/07-") + ComputerName())).exists());
 
-    const QString folder = ExpandPathMask(Path(QStringLiteral("Art/%YYYY")), TMaskKind::Folder, march7);
-    EXPECT_EQ(folder, Path(QStringLiteral("Art/2021/")));
+    // A folder ends in the system's delimiter.
+    const QString folder =
+        ExpandPathMask(QDir::toNativeSeparators(Path(QStringLiteral("Art/%YYYY"))), TMaskKind::Folder, march7);
+    EXPECT_EQ(folder, QDir::toNativeSeparators(Path(QStringLiteral("Art/2021/"))));
     EXPECT_TRUE(QDir(folder).exists());
 
     EXPECT_EQ(ExpandPathMask(QStringLiteral("   "), TMaskKind::Folder, march7), QStringLiteral("   "));
@@ -219,7 +222,8 @@ TEST_F(ToolsTest, CheckPictureKeepsWhatNoDecoderHereCanRead)
                 {QStringLiteral("--gtest_also_run_disabled_tests"),
                  QStringLiteral("--gtest_filter=DISABLED_NoImagePlugins.JudgesThePicturesOfTheFolder")});
     ASSERT_TRUE(child.waitForFinished(60000));
-    const QString output = QString::fromLocal8Bit(child.readAllStandardOutput());
+    // Text-mode output: lines end in "\r\n" on Windows.
+    const QString output = QString::fromLocal8Bit(child.readAllStandardOutput()).remove(QLatin1Char('\r'));
     ASSERT_EQ(child.exitCode(), 0) << qPrintable(output);
     for (const auto &c : cases) {
         const QString name = QString::fromLatin1(c.fileName);
@@ -312,22 +316,28 @@ TEST_F(ToolsTest, FileSearches)
 TEST_F(ToolsTest, LastPathPartIsTheLastFolderWithOneDelimiter)
 {
     const QString folder = Path(QStringLiteral("a/b"));
-    EXPECT_EQ(LastPathPart(folder), QStringLiteral("/b"));
-    EXPECT_EQ(LastPathPart(folder + QLatin1Char('/')), QStringLiteral("/b"));
+    const QString last = QDir::toNativeSeparators(QStringLiteral("/b"));
+    EXPECT_EQ(LastPathPart(folder), last);
+    EXPECT_EQ(LastPathPart(folder + QLatin1Char('/')), last);
+    EXPECT_EQ(LastPathPart(QDir::toNativeSeparators(folder)), last);
 }
 
 TEST(FormatFileVersion, ReplacesTheFirstOccurrenceOfEachPlaceholder)
 {
     const Platform::TVersionInfo own = Platform::OwnVersionInfo();
     const QString exe = Platform::ExecutablePath();
+    // The real program, built beside the tests: on Windows its version
+    // resource is read, elsewhere it is the running program's own data.
+    const QString program = ProgramPath();
+    Platform::SetExecutablePathForTesting(program);
+    // The build number is the built program's; the rest is the project's.
+    const Platform::TVersionInfo read = Platform::ReadVersionInfo(program);
     const QString expected = QString::number(own.major) + QLatin1Char('.') + QString::number(own.minor)
-                             + QStringLiteral(" build ") + QString::number(own.build);
-    // The test binary stands in for the program here.
-    Platform::SetExecutablePathForTesting(QCoreApplication::applicationFilePath());
-    EXPECT_EQ(FormatFileVersion(QCoreApplication::applicationFilePath(), QStringLiteral("#vma.#vmi build #vbd")),
-              expected);
-    EXPECT_EQ(FormatFileVersion(QCoreApplication::applicationFilePath(), QStringLiteral("#vepn #vepn")),
-              QStringLiteral("Quor Tools #vepn"));
+                             + QStringLiteral(" build ") + QString::number(read.build);
+    EXPECT_EQ(FormatFileVersion(program, QStringLiteral("#vma.#vmi build #vbd")), expected);
+    EXPECT_EQ(FormatFileVersion(program, QStringLiteral("#vepn #vepn")), QStringLiteral("Quor Tools #vepn"));
+    EXPECT_EQ(FormatFileVersion(program, QStringLiteral("#vein|#veof|#vecn")),
+              QStringLiteral("QuorTools|") + QFileInfo(program).fileName() + QStringLiteral("|zkw Programs"));
     // Any other file has no version data here: zeros and empty texts.
     EXPECT_EQ(FormatFileVersion(QStringLiteral("/etc/hostname"), QString()), QStringLiteral("0.0.0.0"));
     EXPECT_EQ(FormatFileVersion(QStringLiteral("/etc/hostname"), QStringLiteral("[#vecn]")), QStringLiteral("[]"));
@@ -371,6 +381,34 @@ TEST(MatchesMask, SetsRangesAndNegation)
     EXPECT_TRUE(MatchesMask(QStringLiteral("MovieX.jpg"), QStringLiteral("movie[!0-9].jpg")));
     EXPECT_TRUE(MatchesMask(QStringLiteral("a.b.c"), QStringLiteral("*.c")));
     EXPECT_FALSE(MatchesMask(QStringLiteral("abc"), QStringLiteral("??")));
+}
+
+// The bytes where Windows-1252 and Latin-1 part ways, every one of them; the
+// five the code page leaves undefined keep their Latin-1 meaning.
+TEST(FromWindows1252, TheHighControlRangeAndEveryOtherByte)
+{
+    const char16_t expected[32] = {
+        u'\u20AC', u'\u0081' /* undefined */, u'\u201A', u'\u0192', u'\u201E', u'\u2026', u'\u2020', u'\u2021',
+        u'\u02C6', u'\u2030', u'\u0160', u'\u2039', u'\u0152', u'\u008D' /* undefined */, u'\u017D',
+        u'\u008F' /* undefined */, u'\u0090' /* undefined */, u'\u2018', u'\u2019', u'\u201C', u'\u201D',
+        u'\u2022', u'\u2013', u'\u2014', u'\u02DC', u'\u2122', u'\u0161', u'\u203A', u'\u0153',
+        u'\u009D' /* undefined */, u'\u017E', u'\u0178',
+    };
+    for (int byte = 0x80; byte < 0xA0; ++byte) {
+        const char c = char(byte);
+        EXPECT_EQ(FromWindows1252(QByteArrayView(&c, 1)), QString(QChar(expected[byte - 0x80])))
+            << "byte 0x" << std::hex << byte;
+    }
+    QByteArray others;
+    QString latin1;
+    for (int byte = 0; byte < 0x100; ++byte) {
+        if (byte < 0x80 || byte >= 0xA0) {
+            others.append(char(byte));
+            latin1.append(QChar(char16_t(byte)));
+        }
+    }
+    EXPECT_EQ(FromWindows1252(others), latin1);
+    EXPECT_EQ(FromWindows1252(QByteArrayView("Caf\xE9 \x93Zo\xEB\x94 \x80\x39")), QStringLiteral("Caf\u00E9 \u201CZo\u00EB\u201D \u20AC9"));
 }
 
 } // namespace

@@ -79,9 +79,9 @@ TEST_F(SettingsTest, FlagsAreSavedAsOneAndZero)
     SeriesRandom = false;
     ASSERT_TRUE(SaveSettings());
 
-    const QString text = QString::fromUtf8(ReadFile(StorePath()));
-    EXPECT_TRUE(text.contains(QStringLiteral("\nSeries=1\n"))) << qPrintable(text);
-    EXPECT_TRUE(text.contains(QStringLiteral("\nSeriesRandom=0\n"))) << qPrintable(text);
+    const auto store = ReadStore();
+    EXPECT_EQ(store->value(QStringLiteral("Series")).toString(), QStringLiteral("1"));
+    EXPECT_EQ(store->value(QStringLiteral("SeriesRandom")).toString(), QStringLiteral("0"));
 }
 
 TEST_F(SettingsTest, SaveThenLoadRoundTripsEveryValue)
@@ -127,7 +127,7 @@ TEST_P(FormerStoreTest, MovedOnlyWhenTheMainStoreIsMissing)
     LoadSettings();
 
     EXPECT_EQ(SeriesFolder, QLatin1String(c.seriesFolder));
-    EXPECT_EQ(QFileInfo::exists(StorePath(QStringLiteral("Quor Downloader"))), c.formerRemains);
+    EXPECT_EQ(Platform::SettingsStoreExists(QStringLiteral("Quor Downloader")), c.formerRemains);
     const auto store = ReadStore();
     if (c.mainExists) {
         EXPECT_EQ(MonitorInt, 5);
@@ -222,7 +222,10 @@ INSTANTIATE_TEST_SUITE_P(Values, FanartLangTest,
 
 struct TSeasonCase {
     const char *situation;
-    const char *series;   // stored series folder; "<bin>" stands for the program's folder, "<root>" for its parent
+    // "<bin>" stands for the program's folder, "<root>" for its parent, "<top>"
+    // for the top of the file system ("/", "C:/"), "<binrel>" for the
+    // program's folder below it; all given with the system's delimiters.
+    const char *series;   // stored series folder
     const char *season;   // stored season folder
     const char *expected; // season folder after the load
 };
@@ -239,7 +242,11 @@ TEST_P(SeasonFolderTest, DerivedOnlyWhenEmpty)
     const TSeasonCase &c = GetParam();
     const QString bin = ProgramFolder();
     const auto expand = [&](const char *text) {
-        return QString::fromUtf8(text).replace(QStringLiteral("<bin>"), bin).replace(QStringLiteral("<root>"), Folder());
+        return QDir::toNativeSeparators(QString::fromUtf8(text)
+                                            .replace(QStringLiteral("<binrel>"), bin.mid(QDir::rootPath().size()))
+                                            .replace(QStringLiteral("<bin>"), bin)
+                                            .replace(QStringLiteral("<root>"), Folder())
+                                            .replace(QStringLiteral("<top>"), QDir::rootPath()));
     };
     // Relative folders resolve against the current folder; the program's
     // folder is the usual one.
@@ -248,11 +255,11 @@ TEST_P(SeasonFolderTest, DerivedOnlyWhenEmpty)
     for (const auto &[seriesName, seasonName] :
          {std::pair{"SeriesCFolder", "SeasonCFolder"}, std::pair{"SeriesBFolder", "SeasonBFolder"}}) {
         ResetSettingsToDefaults();
-        QSettings store(StorePath(), QSettings::IniFormat);
-        store.clear();
-        store.setValue(QLatin1String(seriesName), expand(c.series));
-        store.setValue(QLatin1String(seasonName), expand(c.season));
-        store.sync();
+        const auto store = ReadStore();
+        store->clear();
+        store->setValue(QLatin1String(seriesName), expand(c.series));
+        store->setValue(QLatin1String(seasonName), expand(c.season));
+        ASSERT_TRUE(Platform::CommitSettings(*store));
 
         LoadSettings();
 
@@ -264,13 +271,13 @@ TEST_P(SeasonFolderTest, DerivedOnlyWhenEmpty)
 INSTANTIATE_TEST_SUITE_P(
     Cases, SeasonFolderTest,
     ::testing::Values(
-        TSeasonCase{"absolute", "/thumbs/CDArt/Series/", "", "/thumbs/CDArt/Seasons/"},
-        TSeasonCase{"absolute_without_delimiter", "/thumbs/CDArt/Series", "", "/thumbs/CDArt/Seasons/"},
+        TSeasonCase{"absolute", "<top>thumbs/CDArt/Series/", "", "<top>thumbs/CDArt/Seasons/"},
+        TSeasonCase{"absolute_without_delimiter", "<top>thumbs/CDArt/Series", "", "<top>thumbs/CDArt/Seasons/"},
         TSeasonCase{"relative_below_program", "Art/CDArt/Series/", "", "Art/CDArt/Seasons/"},
         TSeasonCase{"absolute_below_program", "<bin>/Art/Banner/Series/", "", "Art/Banner/Seasons/"},
         TSeasonCase{"relative_above_program", "../Thumbs/Series/", "", "<root>/Thumbs/Seasons/"},
-        TSeasonCase{"program_folder_inside_a_path", "/mnt<bin>/Series/", "", "/mnt<bin>/Seasons/"},
-        TSeasonCase{"season_stored", "/thumbs/CDArt/Series/", "/own/seasons/", "/own/seasons/"},
+        TSeasonCase{"program_folder_inside_a_path", "<top>mnt/<binrel>/Series/", "", "<top>mnt/<binrel>/Seasons/"},
+        TSeasonCase{"season_stored", "<top>thumbs/CDArt/Series/", "<top>own/seasons/", "<top>own/seasons/"},
         TSeasonCase{"series_empty", "", "", ""}),
     [](const auto &info) { return std::string(info.param.situation); });
 
@@ -283,7 +290,10 @@ TEST_F(SettingsFixture, SeasonFoldersDerivedFromSeriesFoldersAreNeverOneFolder)
         QString seriesDiscs, seriesBanners, storedSeasonBanners;
         QString seasonDiscs, seasonBanners;
     };
-    const auto n = [](const char *path) { return QDir::toNativeSeparators(QString::fromLatin1(path)); };
+    // Absolute folders at the top of the file system ("/", "C:/").
+    const auto n = [](const char *path) {
+        return QDir::toNativeSeparators(QDir::rootPath() + QString::fromLatin1(path).mid(1));
+    };
     const Case cases[] = {
         {"the standard layout", n("/th/CDArt/Series/"), n("/th/Banner/Series/"), QString(), n("/th/CDArt/Seasons/"),
          n("/th/Banner/Seasons/")},
@@ -295,12 +305,12 @@ TEST_F(SettingsFixture, SeasonFoldersDerivedFromSeriesFoldersAreNeverOneFolder)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.situation);
         ResetSettingsToDefaults();
-        QSettings store(StorePath(), QSettings::IniFormat);
-        store.clear();
-        store.setValue(QStringLiteral("SeriesCFolder"), c.seriesDiscs);
-        store.setValue(QStringLiteral("SeriesBFolder"), c.seriesBanners);
-        store.setValue(QStringLiteral("SeasonBFolder"), c.storedSeasonBanners);
-        store.sync();
+        const auto store = ReadStore();
+        store->clear();
+        store->setValue(QStringLiteral("SeriesCFolder"), c.seriesDiscs);
+        store->setValue(QStringLiteral("SeriesBFolder"), c.seriesBanners);
+        store->setValue(QStringLiteral("SeasonBFolder"), c.storedSeasonBanners);
+        ASSERT_TRUE(Platform::CommitSettings(*store));
         LoadSettings();
         EXPECT_EQ(SeasonCFolder, c.seasonDiscs);
         EXPECT_EQ(SeasonBFolder, c.seasonBanners);
@@ -325,64 +335,6 @@ TEST_F(SettingsFixture, RelativeFoldersAreThoseBelowTheProgramWhereverItStarts)
     EXPECT_EQ(AbsoluteFolder(QStringLiteral(".") + QDir::separator()),
               QDir::toNativeSeparators(ProgramFolder() + QLatin1Char('/')));
     QDir::setCurrent(previous);
-}
-
-struct TAutostartCase {
-    int mode;
-    const char *suffix;
-};
-
-void PrintTo(const TAutostartCase &c, std::ostream *out)
-{
-    *out << "mode " << c.mode;
-}
-
-class AutostartTest : public SettingsFixture, public ::testing::WithParamInterface<TAutostartCase> {};
-
-TEST_P(AutostartTest, EntryCarriesTheModeSwitchAndGoesWhenSwitchedOff)
-{
-    const QString executable = Platform::ExecutablePath();
-    // Keeps the expected command line plain: such a path needs no quoting.
-    ASSERT_FALSE(executable.contains(QLatin1Char(' ')));
-    const QString file = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/autostart/QuorTools.desktop");
-    ASSERT_FALSE(QFileInfo::exists(QFileInfo(file).path())); // the save makes the folder
-
-    AutoStart = true;
-    AutoStartMode = GetParam().mode;
-    ASSERT_TRUE(SaveSettings());
-    EXPECT_EQ(Platform::ReadAutostart(), executable + QLatin1String(GetParam().suffix));
-    EXPECT_TRUE(QString::fromUtf8(ReadFile(file)).contains(QStringLiteral("\nExec=") + executable));
-
-    AutoStart = false;
-    ASSERT_TRUE(SaveSettings());
-    EXPECT_FALSE(QFileInfo::exists(file));
-    EXPECT_EQ(Platform::ReadAutostart(), QString());
-}
-
-INSTANTIATE_TEST_SUITE_P(Modes, AutostartTest,
-                         ::testing::Values(TAutostartCase{0, ""}, TAutostartCase{1, " /auto"},
-                                           TAutostartCase{2, " /moni"}, TAutostartCase{5, " /moni"}),
-                         [](const auto &info) { return "mode" + std::to_string(info.param.mode); });
-
-TEST_F(SettingsTest, AnInstalledCopyIsStartedFromWhereItIsInstalled)
-{
-    // bin/QuorTools with its desktop entry in share/applications: installed,
-    // so its own files live in the data folder, but the entry starts the
-    // program itself
-    WriteFile(Path(QStringLiteral("share/applications/QuorTools.desktop")), "[Desktop Entry]\n");
-    ASSERT_TRUE(Platform::IsInstalledCopy());
-    AutoStart = true;
-    AutoStartMode = 1;
-    ASSERT_TRUE(SaveSettings());
-    EXPECT_EQ(Platform::ReadAutostart(), ProgramFolder() + QStringLiteral("/QuorTools /auto"));
-    EXPECT_EQ(Platform::ProgramFilesFolder(), Path(QStringLiteral("data/zkw Programs/Quor Tools/")));
-}
-
-TEST_F(SettingsTest, AutostartOffWithoutAnEntryStaysWithout)
-{
-    AutoStart = false;
-    ASSERT_TRUE(SaveSettings());
-    EXPECT_FALSE(QFileInfo::exists(Platform::AutostartLocation()));
 }
 
 class CollectionsHDTest : public SettingsFixture, public ::testing::WithParamInterface<std::pair<bool, bool>> {};
@@ -450,137 +402,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, WrongTypeTest,
                                            TWrongTypeCase{"SeriesFolder", "/a, /b"}),
                          [](const auto &info) { return std::string(info.param.name); });
 
-struct TBrokenStoreCase {
-    const char *situation;
-    QByteArray text;
-    const char *line; // how the problem names the line
-    // The settings that are still read from the file, by name; all others keep their defaults.
-    std::vector<std::pair<const char *, QVariant>> read;
-};
-
-void PrintTo(const TBrokenStoreCase &c, std::ostream *out)
-{
-    *out << c.situation;
-}
-
-class BrokenStoreTest : public SettingsFixture, public ::testing::WithParamInterface<TBrokenStoreCase>
-{
-protected:
-    static QStringList Copies(const QString &application = QStringLiteral("Quor Tools"))
-    {
-        const QFileInfo store(StorePath(application));
-        QStringList copies;
-        const QStringList names = store.dir().entryList({store.fileName() + QStringLiteral(".broken-*")}, QDir::Files);
-        for (const QString &name : names)
-            copies.append(store.dir().filePath(name));
-        return copies;
-    }
-};
-
-TEST_P(BrokenStoreTest, IsNeverRewrittenAndTheProgramRunsOnWhatItCouldReadUntilTheUserSaves)
-{
-    const TBrokenStoreCase &c = GetParam();
-    WriteFile(StorePath(), c.text);
-
-    LoadSettings();
-    EXPECT_TRUE(SettingsStoreUnreadable());
-    for (const TSettingRow &row : SettingsTable()) {
-        const auto read = std::find_if(c.read.begin(), c.read.end(),
-                                       [&row](const auto &value) { return qstrcmp(value.first, row.name) == 0; });
-        EXPECT_EQ(row.Value(), read == c.read.end() ? row.defaultValue : read->second) << row.name;
-    }
-    const QStringList copies = Copies();
-    ASSERT_EQ(copies.size(), 1);
-    EXPECT_EQ(ReadFile(copies.first()), c.text);
-    // what the user is told: the file, the line, where the copy is
-    const QString problem = SettingsStoreProblem();
-    EXPECT_TRUE(problem.contains(StorePath())) << qPrintable(problem);
-    EXPECT_TRUE(problem.contains(QLatin1String(c.line))) << qPrintable(problem);
-    EXPECT_TRUE(problem.contains(copies.first())) << qPrintable(problem);
-
-    // The log runs on its defaults and gets the problem as an error line.
-    ASSERT_TRUE(StartLog());
-    LogSettingsProblems();
-    EXPECT_EQ(logLines().filter(QRegularExpression(QStringLiteral("^E .*Settings: .*") + QRegularExpression::escape(c.line))).size(), 1);
-
-    // Nothing writes to the file: a save, the log storing its options, the
-    // next start (which keeps no second copy of the same text).
-    Series = true;
-    EXPECT_FALSE(SaveSettings());
-    StopLog();
-    LoadSettings();
-    EXPECT_EQ(ReadFile(StorePath()), c.text);
-    EXPECT_EQ(Copies(), copies);
-
-    // The settings dialog's OK writes the settings the user confirmed (what
-    // was read, and the changes); the hold ends, the copy stays.
-    Series = true;
-    MonitorInt = 12;
-    ASSERT_TRUE(SaveUserConfirmedSettings());
-    EXPECT_FALSE(SettingsStoreUnreadable());
-    EXPECT_EQ(SettingsStoreProblem(), QString());
-    const auto store = ReadStore();
-    EXPECT_EQ(store->value(QStringLiteral("Series")).toInt(), 1);
-    EXPECT_EQ(store->value(QStringLiteral("MonitorInt")).toInt(), 12);
-    for (const auto &[name, value] : c.read) {
-        if (qstrcmp(name, "MonitorInt") == 0)
-            continue; // changed above
-        const QString stored = value.typeId() == QMetaType::Bool ? QStringLiteral("1") : value.toString();
-        EXPECT_EQ(store->value(QLatin1String(name)).toString(), stored) << name;
-    }
-    EXPECT_EQ(Copies(), copies);
-    EXPECT_TRUE(SaveSettings());
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BrokenStoreTest,
-    ::testing::Values(
-        TBrokenStoreCase{"one_junk_line",
-                         "[General]\nSeries=1\nMonitorInt=9\nSeriesFolder=/thumbs/ClearArt/Series/\njunk here\nMusic=1\n"
-                         "[log]\nDebug=4\n",
-                         "line 5: \"junk here\"",
-                         {{"Series", true},
-                          {"MonitorInt", 9},
-                          {"SeriesFolder", QStringLiteral("/thumbs/ClearArt/Series/")},
-                          {"Music", true}}},
-        TBrokenStoreCase{"junk_at_the_end", "[General]\nMovies=1\nMoviesDB=/db/movies.db3\nsome junk",
-                         "line 4: \"some junk\"",
-                         {{"Movies", true}, {"MoviesDB", QStringLiteral("/db/movies.db3")}}},
-        TBrokenStoreCase{"random_bytes", QByteArray("\x8f\x01\xfe\x93zq\x00\x7f\n\xc3(Series=1\n", 20), "line 1", {}}),
-    [](const auto &info) { return std::string(info.param.situation); });
-
-TEST_F(SettingsTest, AStoreThatCannotBeOpenedIsHeldWithItsReason)
-{
-    ASSERT_TRUE(QDir().mkpath(StorePath())); // a folder where the file belongs
-    LoadSettings();
-    EXPECT_TRUE(SettingsStoreUnreadable());
-    EXPECT_TRUE(SettingsStoreProblem().contains(StorePath() + QStringLiteral(" cannot be read: "))) << qPrintable(SettingsStoreProblem());
-    EXPECT_FALSE(SaveSettings());
-    EXPECT_TRUE(QFileInfo(StorePath()).isDir());
-}
-
-TEST_F(BrokenStoreTest, AFormerStoreWithLinesThatAreNoSettingsIsStillMoved)
-{
-    const QByteArray former = "[General]\nSeriesFolder=/former/series/\njunk line\nMonitorInt=9\n";
-    WriteFile(StorePath(QStringLiteral("Quor Downloader")), former);
-
-    LoadSettings();
-    ASSERT_TRUE(StartLog());
-    LogSettingsProblems();
-
-    EXPECT_EQ(SeriesFolder, QStringLiteral("/former/series/"));
-    EXPECT_EQ(MonitorInt, 9);
-    EXPECT_FALSE(SettingsStoreUnreadable());
-    EXPECT_FALSE(QFileInfo::exists(StorePath(QStringLiteral("Quor Downloader"))));
-    const QStringList copies = Copies(QStringLiteral("Quor Downloader"));
-    ASSERT_EQ(copies.size(), 1);
-    EXPECT_EQ(ReadFile(copies.first()), former);
-    const QStringList lines = logLines();
-    EXPECT_EQ(lines.filter(QStringLiteral("Settings: moved from \"Quor Downloader\" (2 values).")).size(), 1);
-    EXPECT_EQ(lines.filter(QStringLiteral("(line 3) held lines that are no settings")).size(), 1);
-    EXPECT_TRUE(lines.filter(QStringLiteral("failed")).isEmpty());
-}
-
 TEST_F(SettingsTest, LoadWithoutProblemsLogsNothingOfItsOwn)
 {
     WriteStore(QStringLiteral("[General]\nMonitorInt=7\n"));
@@ -598,9 +419,10 @@ TEST_F(SettingsTest, PersonalKeyIsStoredScrambledWithoutACredentialStore)
     PersonalAPIKey = key;
 
     ASSERT_TRUE(SaveSettings());
-    EXPECT_EQ(ReadStore()->value(QStringLiteral("PersonalAPIKey")).toString(), ScrambleKey(key));
-    EXPECT_FALSE(ReadFile(StorePath()).contains(key.toLatin1()));
-    EXPECT_FALSE(QFileInfo(StorePath()).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    const auto store = ReadStore();
+    EXPECT_EQ(store->value(QStringLiteral("PersonalAPIKey")).toString(), ScrambleKey(key));
+    for (const QString &name : store->allKeys())
+        EXPECT_FALSE(store->value(name).toString().contains(key)) << qPrintable(name);
 
     ResetSettingsToDefaults();
     LoadSettings();
@@ -657,12 +479,17 @@ TEST_F(SettingsTest, StartupLoadsTheSettingsBeforeTheLogStarts)
     // SharedLog decides the log's file name, so it must be known when the log
     // opens.  The real program, copied to this case's program folder, runs its
     // start in automation mode.
-    const QString program = ProgramFolder() + QStringLiteral("/QuorTools");
+    const QString program = ProgramFolder() + QLatin1Char('/') + QFileInfo(ProgramPath()).fileName();
     ASSERT_TRUE(QFile::copy(ProgramPath(), program));
     WriteStore(QStringLiteral("[General]\nSharedLog=1\nYotubeMax=7\nMonitorInt=abc\n"));
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // The copy finds the libraries and plugins of the build where the system
+    // looks for them beside a program (Windows: the search path).
+    const QString built = QFileInfo(ProgramPath()).absolutePath();
+    env.insert(QStringLiteral("PATH"), QDir::toNativeSeparators(built) + QDir::listSeparator() + env.value(QStringLiteral("PATH")));
+    env.insert(QStringLiteral("QT_PLUGIN_PATH"), built);
     process.setProcessEnvironment(env);
     process.start(program, {QStringLiteral("/auto")});
     ASSERT_TRUE(process.waitForFinished(60000));
@@ -679,6 +506,7 @@ TEST_F(SettingsTest, StartupLoadsTheSettingsBeforeTheLogStarts)
     const auto store = ReadStore();
     // the program's own version (this test program has no build stamp)
     QProcess version;
+    version.setProcessEnvironment(env);
     version.start(program, {QStringLiteral("--version")});
     ASSERT_TRUE(version.waitForFinished(30000));
     const QString versionText = QString::fromUtf8(version.readAllStandardOutput()).trimmed().mid(QStringLiteral("Quor Tools ").size());

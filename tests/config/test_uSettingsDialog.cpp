@@ -53,7 +53,8 @@ protected:
         QDir().mkpath(folder);
         for (const char *file : files)
             WriteFile(folder + QLatin1Char('/') + QLatin1String(file), "db");
-        return folder;
+        // as the user of the system writes it
+        return native(folder);
     }
 
     static QLineEdit *Edit(const TfrmSettings &form, const char *name)
@@ -262,13 +263,13 @@ TEST_F(SettingsDialogTest, FillProposesFoldersBelowTheThumbsFolderByMode)
         for (const auto &[name, text] : c.after)
             EXPECT_EQ(Text(form, name), text) << c.situation << ": " << name;
     }
-#ifdef Q_OS_WIN
+    // A thumbs folder at the top of a drive (the root on Linux).
     TfrmSettings form;
-    Set(form, "edtGlobalThumbsFolder", QStringLiteral("D:\\MP\\Thumbs"));
+    const QString top = QDir::rootPath() + QStringLiteral("MP/Thumbs");
+    Set(form, "edtGlobalThumbsFolder", native(top));
     form.Fill(TFillMode::All);
-    EXPECT_EQ(Text(form, "edtSeriesFolder"), QStringLiteral("D:\\MP\\Thumbs\\ClearArt\\Series\\"));
-    EXPECT_EQ(Text(form, "edtSeasonCDFolder"), QStringLiteral("D:\\MP\\Thumbs\\CDArt\\Seasons\\"));
-#endif
+    EXPECT_EQ(Text(form, "edtSeriesFolder"), native(top + QStringLiteral("/ClearArt/Series/")));
+    EXPECT_EQ(Text(form, "edtSeasonCDFolder"), native(top + QStringLiteral("/CDArt/Seasons/")));
 }
 
 TEST_F(SettingsDialogTest, TheCleaningsFoldersAreNotLabelledAsTheGeneralOnes)
@@ -458,10 +459,10 @@ TEST_F(SettingsDialogTest, ControlsFollowTheSwitchesTheyDependOn)
          },
          [](const TfrmSettings &f) { return Text(f, "edtProxyPort") == QStringLiteral("8080"); }},
         {"the series banner folder gives the season banner folder",
-         [](TfrmSettings &f) { Set(f, "edtSeriesBFolder", native(QStringLiteral("/art/Banner/Series"))); },
+         [](TfrmSettings &f) { Set(f, "edtSeriesBFolder", native(QDir::rootPath() + QStringLiteral("art/Banner/Series"))); },
          [](const TfrmSettings &f) {
-             return Text(f, "edtSeasonBFolder") == native(QStringLiteral("/art/Banner/Seasons/"))
-                    && Edit(f, "edtSeriesBFolder")->toolTip() == native(QStringLiteral("/art/Banner/Series"));
+             return Text(f, "edtSeasonBFolder") == native(QDir::rootPath() + QStringLiteral("art/Banner/Seasons/"))
+                    && Edit(f, "edtSeriesBFolder")->toolTip() == native(QDir::rootPath() + QStringLiteral("art/Banner/Series"));
          }},
         {"no series CD folder, no season CD folder",
          [](TfrmSettings &f) {

@@ -119,7 +119,7 @@ TEST_F(ProposalsTest, TheFillModesChooseBetweenFieldAndProposal)
 TEST_F(ProposalsTest, ThumbsFolderProposalsComeFromThePictureKindTable)
 {
     std::map<QString, QString> proposed;
-    for (const TFolderProposal &proposal : ThumbsFolderProposals(QStringLiteral("/mp/Thumbs")))
+    for (const TFolderProposal &proposal : ThumbsFolderProposals(native("/mp/Thumbs")))
         proposed[QLatin1String(proposal.setting)] = proposal.folder;
     const std::map<QString, QString> expected = {
         {QStringLiteral("SeriesFolder"), native("/mp/Thumbs/ClearArt/Series/")},
@@ -160,14 +160,13 @@ TEST_F(ProposalsTest, FolderBelowTheProgramBecomesRelative)
         {"a sibling that starts with the same letters", program + QStringLiteral("2/Art"), QDir::toNativeSeparators(program + QStringLiteral("2/Art/"))},
         {"the program's folder in the middle", QStringLiteral("/mnt") + program + QStringLiteral("/Art"),
          QDir::toNativeSeparators(QStringLiteral("/mnt") + program + QStringLiteral("/Art/"))},
+        {"written with the system's delimiters", QDir::toNativeSeparators(program + QStringLiteral("/Art")), native("Art/")},
+        // the same folder where names ignore letter case, another one elsewhere
+        {"the program's folder in other letters", program.toUpper() + QStringLiteral("/Art"),
+         FileNamesIgnoreCase(program) ? native("Art/") : QDir::toNativeSeparators(program.toUpper() + QStringLiteral("/Art/"))},
     };
     for (const auto &c : cases)
         EXPECT_EQ(FolderForField(c.chosen), c.stored) << c.situation;
-#ifdef Q_OS_WIN
-    Platform::SetExecutablePathForTesting(QStringLiteral("C:\\Tools\\QuorTools.exe"));
-    EXPECT_EQ(FolderForField(QStringLiteral("C:\\Tools\\Art")), QStringLiteral("Art\\"));
-    EXPECT_EQ(FolderForField(QStringLiteral("c:\\tools\\Art")), QStringLiteral("Art\\"));
-#endif
 }
 
 TEST_F(ProposalsTest, TheBundledDiscMakerIsProposedOnlyWhenItIsThere)
@@ -175,10 +174,12 @@ TEST_F(ProposalsTest, TheBundledDiscMakerIsProposedOnlyWhenItIsThere)
     const QString maker = BundledDiscMakerPath(ProgramFolder());
     EXPECT_EQ(BundledFakeCDProgram(), QString());
     WriteFile(maker, "#!/bin/sh\nexit 0\n");
-#ifndef Q_OS_WIN
-    EXPECT_EQ(BundledFakeCDProgram(), QString()) << "a file that cannot run is no program";
-    QFile::setPermissions(maker, QFile::permissions(maker) | QFile::ExeOwner);
-#endif
+    // Where a program needs the right to run (not on Windows, where its
+    // extension makes it one).
+    if (!QFileInfo(maker).isExecutable()) {
+        EXPECT_EQ(BundledFakeCDProgram(), QString()) << "a file that cannot run is no program";
+        QFile::setPermissions(maker, QFile::permissions(maker) | QFile::ExeOwner);
+    }
     EXPECT_EQ(BundledFakeCDProgram(), QDir::toNativeSeparators(maker));
 }
 

@@ -9,6 +9,7 @@
 #include "library/uItemList.h"
 #include "library/uReaderTest.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -122,6 +123,32 @@ TEST_F(CatalogTest, Windows1252TextWithCrLf)
     EXPECT_TRUE(list.Item(0).Add.endsWith(QStringLiteral("\"Canal\u00A0+\"")));
 }
 
+// Every label of the Windows-1252 family reads the same text on every
+// system, Latin-1 and ASCII labels included (MyFilms writes the system's
+// code page whatever the file says).
+TEST_F(CatalogTest, Windows1252LabelsReadTheSameText)
+{
+    const std::vector<QByteArray> declarations = {
+        R"(<?xml version="1.0" encoding="windows-1252"?>)",
+        R"(<?xml version="1.0" encoding="CP1252" standalone="yes"?>)",
+        R"(<?xml version='1.0' encoding='ISO-8859-1'?>)",
+        R"(<?xml version="1.0" encoding = "iso_8859-1"?>)",
+        R"(<?xml version="1.0" encoding="latin1"?>)",
+        R"(<?xml version="1.0" encoding="US-ASCII"?>)",
+    };
+    for (const QByteArray &declaration : declarations) {
+        SCOPED_TRACE(declaration.toStdString());
+        MoviesDB = Catalog(declaration
+                           + "\r\n<AntMovieCatalog><Catalog><Contents>\r\n"
+                             "<Movie Number=\"3\" OriginalTitle=\"\x80 Am\xE9lie \x9F\"><IMDB_Id>tt0211915</IMDB_Id></Movie>\r\n"
+                             "</Contents></Catalog></AntMovieCatalog>\r\n");
+        TItemList list;
+        EXPECT_TRUE(LoadCatalogItems(gdbMovies, list));
+        ASSERT_EQ(list.Count(), 1);
+        EXPECT_EQ(list.Item(0).Name, QStringLiteral("\u20AC Am\u00E9lie \u0178"));
+    }
+}
+
 struct TBrokenCatalogCase {
     const char *situation;
     QByteArray content;
@@ -176,7 +203,7 @@ TEST_F(CatalogTest, MyVideoAddsMoviesTheCatalogLacks)
     mv.Close();
 
     Movies = MoviesAddMV = true;
-    DBsFolder = Dir(QStringLiteral("mpdb"));
+    DBsFolder = QDir::toNativeSeparators(Dir(QStringLiteral("mpdb")));
     MoviesDB = Catalog(cCases);
     TItemList list;
     EXPECT_TRUE(LoadCatalogItems(gdbMovies, list));
@@ -185,7 +212,8 @@ TEST_F(CatalogTest, MyVideoAddsMoviesTheCatalogLacks)
     const QStringList lines = Logged();
     ASSERT_EQ(lines.size(), 4);
     EXPECT_EQ(lines.mid(0, 2), Lines(MoviesDB));
-    EXPECT_EQ(lines[2], QStringLiteral("  Database: ") + mv.Path() + QStringLiteral(" found. Getting data..."));
+    EXPECT_EQ(lines[2], QStringLiteral("  Database: ") + QDir::toNativeSeparators(mv.Path())
+                            + QStringLiteral(" found. Getting data..."));
     EXPECT_FALSE(ProcessBusy);
 }
 

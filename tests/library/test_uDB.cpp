@@ -99,8 +99,9 @@ TEST_F(DBReaderTest, SeriesFromTVSeries)
          .HAC = missing},
     };
     EXPECT_EQ(Sorted(Items(list)), expected);
-    // FName is the local folder the later jobs walk, below the mapped root.
-    EXPECT_EQ(Local(QStringLiteral("D:\\TV\\24\\")), Path(QStringLiteral("media/D/TV/24/")));
+    // FName is the local folder the later jobs walk, below the mapped root
+    // (on Windows the database's own delimiters stay below the root).
+    EXPECT_EQ(QDir::fromNativeSeparators(Local(QStringLiteral("D:\\TV\\24\\"))), Path(QStringLiteral("media/D/TV/24/")));
     EXPECT_EQ(Logged(), QStringList({QStringLiteral("  Database: ") + db.Path() + QStringLiteral(" found. Getting data..."),
                                      QStringLiteral("  Database: ") + db.Path() + QStringLiteral(" Load data complete.")}));
 }
@@ -263,7 +264,8 @@ TEST_F(DBReaderTest, MoviesFromMyVideo)
     EXPECT_EQ(Sorted(Items(list)), expected);
     // The local path joins the folder (no trailing delimiter) and the file
     // name (leading delimiter) as the media centre does.
-    EXPECT_TRUE(list.Item(0).FName.endsWith(QStringLiteral("/D/Movies/Alien (1979)/Alien (1979).mkv")));
+    EXPECT_TRUE(QDir::fromNativeSeparators(list.Item(0).FName)
+                    .endsWith(QStringLiteral("/D/Movies/Alien (1979)/Alien (1979).mkv")));
 }
 
 // ---------------------------------------------------------------------------
@@ -364,6 +366,8 @@ TEST_F(DBReaderTest, ArtistsFromTheMusicDatabase)
         PlacePicture(MusicFolderBackground + QString::fromUtf8(file));
 
     const QString ok = QStringLiteral("OK"), missing = QStringLiteral("-"), d = QStringLiteral("D");
+    // "coldplay" finds the picture of "Coldplay" where file names ignore case.
+    const QString lowerCaseClearArt = FileNamesIgnoreCase(MusicFolder) ? ok : missing;
     const std::vector<TArtistCase> cases = {
         {"album artists only", false, false,
          {{.ID = QStringLiteral("1"), .Name = QStringLiteral("Coldplay"), .HCA = ok, .HFA = QStringLiteral("2")},
@@ -372,7 +376,7 @@ TEST_F(DBReaderTest, ArtistsFromTheMusicDatabase)
          {{.ID = QStringLiteral("1"), .Name = QStringLiteral("Coldplay"), .HCA = ok, .HFA = QStringLiteral("2"), .HYT = d},
           {.ID = QStringLiteral("3"), .Name = QStringLiteral("Dido"), .HCA = missing, .HFA = QStringLiteral("0"), .HYT = d},
           {.ID = QStringLiteral("2"), .Name = QStringLiteral("Madonna"), .HCA = missing, .HFA = QStringLiteral("1"), .HYT = d},
-          {.ID = QStringLiteral("2"), .Name = QStringLiteral("coldplay"), .HCA = missing, .HFA = QStringLiteral("2"), .HYT = d}}},
+          {.ID = QStringLiteral("2"), .Name = QStringLiteral("coldplay"), .HCA = lowerCaseClearArt, .HFA = QStringLiteral("2"), .HYT = d}}},
     };
     for (const TArtistCase &c : cases) {
         MusicAddArtist = c.addArtist;
@@ -677,7 +681,7 @@ TEST_F(DBReaderTest, AddPassWithoutVideoDatabaseLogsAnEmptyPath)
     mp.Close();
     Movies = MoviesAddMV = true;
     MoviesDB = mp.Path();
-    DBsFolder = Dir(QStringLiteral("empty"));
+    DBsFolder = QDir::toNativeSeparators(Dir(QStringLiteral("empty")));
 
     TItemList list;
     EXPECT_TRUE(LoadDBItems(gdbMovies, list, TReadPass::First)) << "the add pass does not change the result";
@@ -687,7 +691,8 @@ TEST_F(DBReaderTest, AddPassWithoutVideoDatabaseLogsAnEmptyPath)
                                      QStringLiteral("  Database:  not found.")}));
     // Switched on and its folder set, yet not there: the list lacks the
     // movies that live only there, and no job may delete by it.
-    EXPECT_EQ(list.ReadError(), QStringLiteral("Database not found: ") + DBsFolder + QStringLiteral("/VideoDatabase*.db3"));
+    EXPECT_EQ(list.ReadError(), QStringLiteral("Database not found: ")
+                                    + QDir::toNativeSeparators(Dir(QStringLiteral("empty")) + QStringLiteral("/VideoDatabase*.db3")));
 }
 
 TEST_F(DBReaderTest, ASecondSourceThatIsSetButMissingIsAReadError)

@@ -21,7 +21,6 @@
 #include <QImage>
 
 #include <chrono>
-#include <filesystem>
 
 using namespace QuorTest;
 using QuorFixture::TFixtureDB;
@@ -91,8 +90,8 @@ protected:
 
 void SetWritten(const QString &path, std::chrono::hours ago)
 {
-    std::filesystem::last_write_time(std::filesystem::path(path.toStdString()),
-                                     std::chrono::file_clock::from_sys(std::chrono::system_clock::now() - ago));
+    ASSERT_TRUE(SetModified(path, QDateTime::currentDateTime().addSecs(-std::chrono::seconds(ago).count())))
+        << qPrintable(path);
 }
 
 constexpr std::chrono::hours Days(int days, int hours = 0)
@@ -163,6 +162,9 @@ TEST_F(CleanTest, CleanListHoldsTheDatabaseFilesAndTheCorruptedThumbsEntry)
 
 TEST_F(CleanTest, DVDArtKeepsThePicturesOfProcessedMoviesAndSeries)
 {
+    // The thumbs folder as the user of each system writes it: the log line
+    // names it as set and joins the rest with the system's delimiter.
+    ThFolder = QDir::toNativeSeparators(ThFolder);
     TFixtureDB db(Database(QStringLiteral("dvdart.db3")), QStringLiteral("dvdart.sql"));
     db.Insert(QStringLiteral("processed_movies"), {QStringLiteral("imdb_id")}, {QStringLiteral("tt0111161")});
     db.Insert(QStringLiteral("processed_series"), {QStringLiteral("thetvdb_id")}, {QStringLiteral("80348")});

@@ -22,7 +22,6 @@
 #include <QImage>
 
 #include <chrono>
-#include <filesystem>
 #include <functional>
 
 using namespace QuorTest;
@@ -151,8 +150,8 @@ protected:
 
 void SetWritten(const QString &path, std::chrono::hours ago)
 {
-    std::filesystem::last_write_time(std::filesystem::path(path.toStdString()),
-                                     std::chrono::file_clock::from_sys(std::chrono::system_clock::now() - ago));
+    ASSERT_TRUE(SetModified(path, QDateTime::currentDateTime().addSecs(-std::chrono::seconds(ago).count())))
+        << qPrintable(path);
 }
 
 TEST_F(RerunTest, ExtraEntriesTheSecondSearchFindsNothing)

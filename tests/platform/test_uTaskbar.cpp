@@ -73,7 +73,7 @@ TEST_F(LauncherEntryTest, ProgressStatesReachTheDocks)
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case &c = cases[i];
-        Platform::ShowTaskbarProgress(0, c.state, c.completed, c.total);
+        EXPECT_EQ(Platform::ShowTaskbarProgress(0, c.state, c.completed, c.total), Platform::TTaskbarResult::Shown);
         ASSERT_TRUE(QTest::qWaitFor([&] { return listener.updates.size() > qsizetype(i); }, 5000)) << "state " << c.state;
         const auto &[application, properties] = listener.updates.at(qsizetype(i));
         EXPECT_EQ(application, QStringLiteral("application://QuorTools.desktop"));

@@ -45,6 +45,15 @@ QByteArray ReadFile(const QString &path)
     return file.readAll();
 }
 
+bool FileNamesIgnoreCase(const QString &folder)
+{
+    const QString probe = folder + QStringLiteral("/case-probe-a.tmp");
+    WriteFile(probe, "x");
+    const bool ignored = QFileInfo::exists(folder + QStringLiteral("/CASE-PROBE-A.tmp"));
+    QFile::remove(probe);
+    return ignored;
+}
+
 QStringList LogLines(const QString &logFile)
 {
     QString text = QString::fromUtf8(ReadFile(logFile));

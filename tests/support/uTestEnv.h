@@ -4,6 +4,7 @@
 // settings, data or trash.
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -40,11 +41,21 @@ QByteArray ReadFile(const QString &path);
 // for an external program where a test needs a chosen exit code or output.
 QString WriteStandIn(const QString &path, const QString &body);
 
+// Sets the time `path` (a file or a folder) was last written, to age it for
+// a test; false when the system refuses.  Folders too, which neither Qt nor
+// MinGW's std::filesystem can do on Windows.
+bool SetModified(const QString &path, const QDateTime &when);
+
 // Removes the root user's licence to ignore file permissions from this
 // process and the programs it starts, so that read-only files and folders
 // behave as they do for a user.  Nothing to do for other users; false when the
 // capabilities could not be dropped.
 bool DropFilePermissionOverride();
+
+// Whether the file system of `folder` (an existing folder) takes names that
+// differ only in letter case for the same file: found by trying there, as
+// the answer depends on the file system, not on the system alone.
+bool FileNamesIgnoreCase(const QString &folder);
 
 // The lines of the program's log file (the default name in the private folder).
 QStringList LogLines(const QString &logFile);
