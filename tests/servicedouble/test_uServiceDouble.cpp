@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QNetworkProxy>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -71,6 +72,7 @@ TExchange Exchange(quint16 port, const QByteArray &request, qsizetype piece, QLi
     TExchange exchange;
     const qsizetype expected = heads.size();
     QTcpSocket socket;
+    socket.setProxy(QNetworkProxy::NoProxy);
     QByteArray received;
     QEventLoop loop;
     const auto check = [&] {

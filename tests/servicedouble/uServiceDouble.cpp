@@ -7,6 +7,8 @@
 #include <QHostAddress>
 #include <QImage>
 #include <QMap>
+#include <QMutex>
+#include <QNetworkProxy>
 #include <QRandomGenerator>
 #include <QStringList>
 #include <QTcpServer>
@@ -28,7 +30,6 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <mutex>
 
 namespace QuorTest {
 
@@ -525,6 +526,8 @@ public:
     {
         server->setParent(this);
         server->setMaxPendingConnections(256);
+        // Loopback only: no system proxy is looked up.
+        server->setProxy(QNetworkProxy::NoProxy);
         connect(server, &QTcpServer::pendingConnectionAvailable, this, [this, server] {
             while (QTcpSocket *socket = server->nextPendingConnection())
                 new TConnection(socket, handler, this);
@@ -677,7 +680,7 @@ public:
     TListener *listener = nullptr; // lives on `thread`
     int port = -1;
 
-    mutable std::mutex mutex; // guards everything below
+    mutable QMutex mutex; // guards everything below
     QList<TRecordedRequest> requests;
     QList<TRoute> routes;
     QMap<QString, QList<TCannedReply>> once;
@@ -714,7 +717,7 @@ public:
     QByteArray PictureBytes(const QString &format, int size, bool preview) const
     {
         const QString key = QStringLiteral("%1/%2/%3").arg(format).arg(size).arg(preview);
-        std::lock_guard lock(mutex);
+        QMutexLocker lock(&mutex);
         auto found = pictures.constFind(key);
         if (found != pictures.constEnd())
             return *found;
@@ -742,7 +745,7 @@ public:
     {
         TServiceDouble::TResponder answer;
         {
-            std::lock_guard lock(mutex);
+            QMutexLocker lock(&mutex);
             answer = responder;
         }
         TCannedReply canned;
@@ -754,7 +757,7 @@ public:
 
     bool ServeCanned(const TRecordedRequest &request, TReply &reply)
     {
-        std::lock_guard lock(mutex);
+        QMutexLocker lock(&mutex);
         auto queued = once.find(request.path);
         if (queued != once.end() && !queued->isEmpty()) {
             reply = FromCanned(queued->takeFirst());
@@ -901,12 +904,12 @@ public:
     {
         TReply reply;
         if (request.path == QLatin1String("/double/requests")) {
-            std::lock_guard lock(mutex);
+            QMutexLocker lock(&mutex);
             reply.SetContent(QByteArray::number(requests.size()), "text/plain");
             return reply;
         }
         {
-            std::lock_guard lock(mutex);
+            QMutexLocker lock(&mutex);
             requests.append(request);
         }
         if (request.path.startsWith(QLatin1String("http://")) || request.path.startsWith(QLatin1String("https://"))) {
@@ -1004,7 +1007,7 @@ void TServiceDouble::UseInSettings() const
 void TServiceDouble::Serve(const QString &path, const QList<QPair<QString, QString>> &params,
                            const TCannedReply &reply)
 {
-    std::lock_guard lock(d->mutex);
+    QMutexLocker lock(&d->mutex);
     for (TImpl::TRoute &route : d->routes) {
         if (route.path == path && route.params == params) {
             route.reply = reply;
@@ -1016,13 +1019,13 @@ void TServiceDouble::Serve(const QString &path, const QList<QPair<QString, QStri
 
 void TServiceDouble::SetResponder(TResponder responder)
 {
-    std::lock_guard lock(d->mutex);
+    QMutexLocker lock(&d->mutex);
     d->responder = std::move(responder);
 }
 
 void TServiceDouble::ServeOnce(const QString &path, const TCannedReply &reply)
 {
-    std::lock_guard lock(d->mutex);
+    QMutexLocker lock(&d->mutex);
     d->once[path].append(reply);
 }
 
@@ -1046,7 +1049,7 @@ QByteArray TServiceDouble::TrickleBody(qsizetype size)
 
 QList<TRecordedRequest> TServiceDouble::Requests() const
 {
-    std::lock_guard lock(d->mutex);
+    QMutexLocker lock(&d->mutex);
     return d->requests;
 }
 
@@ -1061,7 +1064,7 @@ QList<TRecordedRequest> TServiceDouble::RequestsTo(const QString &pathPrefix) co
 
 void TServiceDouble::ClearRequests()
 {
-    std::lock_guard lock(d->mutex);
+    QMutexLocker lock(&d->mutex);
     d->requests.clear();
 }
 

@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <cstdlib>
+
 #include <linux/capability.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
@@ -38,6 +40,11 @@ bool DropFilePermissionOverride()
         data[capability / 32].inheritable &= ~bit;
     }
     return syscall(SYS_capset, &header, data) == 0;
+}
+
+void EndTestProcess(int code)
+{
+    std::exit(code);
 }
 
 } // namespace QuorTest

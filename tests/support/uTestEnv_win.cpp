@@ -1,6 +1,11 @@
 // The parts of the test support that differ on Windows.
 #include "support/uTestEnv.h"
 
+#include <cstdio>
+#include <iostream>
+
+#include <windows.h>
+
 namespace QuorTest {
 
 QString WriteStandIn(const QString &path, const QString &)
@@ -15,6 +20,15 @@ bool DropFilePermissionOverride()
 {
     // No user here passes over file permissions the way root does on Linux.
     return true;
+}
+
+void EndTestProcess(int code)
+{
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    ::TerminateProcess(::GetCurrentProcess(), UINT(code));
+    std::_Exit(code); // not reached
 }
 
 } // namespace QuorTest
