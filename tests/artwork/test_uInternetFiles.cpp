@@ -309,7 +309,8 @@ TEST_F(LocalArtTest, GetCopiesTheLocalFileUnderTheIdName)
     EXPECT_TRUE(Local(0, "clearart", TLocalStep::Get));
     EXPECT_EQ(ReadFile(pictures + QStringLiteral("75682.png")), art); // copied as it is, not converted
     EXPECT_EQ(list.Item(0).HCA, cStateOK);
-    const QString source = Path(QStringLiteral("media/Bones/clearart.jpg"));
+    // The file found in the media folder is named in the system's own form.
+    const QString source = QDir::toNativeSeparators(Path(QStringLiteral("media/Bones/clearart.jpg")));
     const QString destination = pictures + QStringLiteral("75682.png");
     EXPECT_EQ(LogTexts().mid(1), (QStringList{
                                       QStringLiteral("- Local file: [clearart] for 75682 Bones"),

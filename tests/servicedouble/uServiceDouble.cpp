@@ -4,23 +4,32 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QHostAddress>
 #include <QImage>
 #include <QMap>
+#include <QMutex>
+#include <QNetworkProxy>
 #include <QRandomGenerator>
 #include <QStringList>
-
-#include <httplib.h>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
 #ifdef QUOR_SERVICE_DOUBLE_TLS
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+
 #include <openssl/evp.h>
+#include <openssl/pem.h>
 #include <openssl/x509.h>
 #endif
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cmath>
-#include <mutex>
-#include <thread>
+#include <functional>
 
 namespace QuorTest {
 
@@ -115,33 +124,473 @@ const std::pair<const char *, const char *> kHostRewrites[] = {
     {"https://www.last.fm", "/lastfmsite"},
 };
 
-QString FromStd(const std::string &text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-std::string ToStd(const QString &text)
-{
-    return text.toStdString();
-}
-
 bool SameValue(const QString &a, const QString &b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-bool ParamsMatch(const httplib::Request &request, const QList<QPair<QString, QString>> &wanted)
+bool HasParam(const TRecordedRequest &request, const QString &name)
+{
+    return std::any_of(request.params.cbegin(), request.params.cend(),
+                       [&name](const auto &item) { return item.first == name; });
+}
+
+// Every wanted item is among the query's items (a name may come more than once).
+bool ParamsMatch(const TRecordedRequest &request, const QList<QPair<QString, QString>> &wanted)
 {
     for (const auto &item : wanted) {
-        bool found = false;
-        const auto range = request.params.equal_range(ToStd(item.first));
-        for (auto it = range.first; it != range.second && !found; ++it)
-            found = SameValue(FromStd(it->second), item.second);
+        const bool found = std::any_of(request.params.cbegin(), request.params.cend(), [&item](const auto &sent) {
+            return sent.first == item.first && SameValue(sent.second, item.second);
+        });
         if (!found)
             return false;
     }
     return true;
 }
+
+// ---------------------------------------------------------------------------
+// The HTTP/1.1 side: requests in, replies out.
+
+// What goes back for one request.
+struct TReply {
+    enum class TEnd {
+        Whole,   // the whole body, then the connection stays for the next request
+        Close,   // `sent` bytes of the body, then the connection closes
+        Stall,   // `sent` bytes of the body, then nothing for two minutes, then it closes
+        Trickle, // the body `chunk` bytes at a time, `everyMs` between two pieces
+    };
+
+    int status = 200;
+    QByteArray contentType;
+    QByteArray body;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    qsizetype announced = -1; // the Content-Length when it is not the body's size
+    TEnd end = TEnd::Whole;
+    qsizetype sent = 0;
+    qsizetype chunk = 1;
+    int everyMs = 0;
+
+    void SetContent(const QByteArray &content, const QByteArray &type)
+    {
+        body = content;
+        contentType = type;
+    }
+
+    void Redirect(const QByteArray &location)
+    {
+        status = 302;
+        headers.append({QByteArrayLiteral("Location"), location});
+    }
+};
+
+QByteArray ReasonPhrase(int status)
+{
+    static const QMap<int, const char *> phrases = {
+        {100, "Continue"},
+        {200, "OK"},
+        {201, "Created"},
+        {202, "Accepted"},
+        {204, "No Content"},
+        {206, "Partial Content"},
+        {300, "Multiple Choices"},
+        {301, "Moved Permanently"},
+        {302, "Found"},
+        {303, "See Other"},
+        {304, "Not Modified"},
+        {307, "Temporary Redirect"},
+        {308, "Permanent Redirect"},
+        {400, "Bad Request"},
+        {401, "Unauthorized"},
+        {403, "Forbidden"},
+        {404, "Not Found"},
+        {405, "Method Not Allowed"},
+        {406, "Not Acceptable"},
+        {408, "Request Timeout"},
+        {410, "Gone"},
+        {411, "Length Required"},
+        {413, "Payload Too Large"},
+        {414, "URI Too Long"},
+        {418, "I'm a teapot"},
+        {429, "Too Many Requests"},
+        {431, "Request Header Fields Too Large"},
+        {500, "Internal Server Error"},
+        {501, "Not Implemented"},
+        {502, "Bad Gateway"},
+        {503, "Service Unavailable"},
+        {504, "Gateway Timeout"},
+    };
+    return QByteArray(phrases.value(status, "Unknown Status"));
+}
+
+// One request as it came over the wire.
+struct TWireRequest {
+    QByteArray method;
+    QByteArray target;
+    QByteArray version;
+    QList<QPair<QByteArray, QByteArray>> headers;
+
+    QByteArray Header(const char *name) const
+    {
+        for (const auto &[key, value] : headers)
+            if (key.compare(name, Qt::CaseInsensitive) == 0)
+                return value;
+        return QByteArray();
+    }
+
+    bool KeepAlive() const
+    {
+        const QByteArray connection = Header("Connection").toLower();
+        if (version == "HTTP/1.0")
+            return connection.contains("keep-alive");
+        return !connection.contains("close");
+    }
+};
+
+enum class TParse { Incomplete, Complete, Bad };
+
+constexpr qsizetype kMaxHeadBytes = 64 * 1024;
+constexpr qint64 kMaxBodyBytes = 64 * 1024 * 1024;
+
+// One line from `at` on, without its end ("\r\n" or a lone "\n"); false
+// while the line is not complete yet.
+bool NextLine(const QByteArray &buffer, qsizetype &at, QByteArray &line)
+{
+    const qsizetype end = buffer.indexOf('\n', at);
+    if (end < 0)
+        return false;
+    line = buffer.mid(at, end - at);
+    if (line.endsWith('\r'))
+        line.chop(1);
+    at = end + 1;
+    return true;
+}
+
+// Reads past a chunked body from `at` on (its trailer included).
+TParse SkipChunkedBody(const QByteArray &buffer, qsizetype &at)
+{
+    QByteArray line;
+    for (;;) {
+        if (!NextLine(buffer, at, line))
+            return buffer.size() - at > kMaxHeadBytes ? TParse::Bad : TParse::Incomplete;
+        bool ok = false;
+        const qint64 size = line.left(line.indexOf(';') < 0 ? line.size() : line.indexOf(';')).trimmed().toLongLong(&ok, 16);
+        if (!ok || size < 0 || size > kMaxBodyBytes)
+            return TParse::Bad;
+        if (size == 0) {
+            do {
+                if (!NextLine(buffer, at, line))
+                    return TParse::Incomplete;
+            } while (!line.isEmpty());
+            return TParse::Complete;
+        }
+        if (buffer.size() - at < size + 1)
+            return TParse::Incomplete;
+        at += size;
+        if (!NextLine(buffer, at, line))
+            return TParse::Incomplete;
+        if (!line.isEmpty())
+            return TParse::Bad;
+    }
+}
+
+// Reads one request from the front of `buffer`.  On Complete, `used` is the
+// number of bytes it took, its body included: a body is read past, never kept
+// (nothing here takes one).
+TParse ParseRequest(const QByteArray &buffer, TWireRequest &request, qsizetype &used)
+{
+    qsizetype at = 0;
+    while (at < buffer.size() && (buffer[at] == '\r' || buffer[at] == '\n'))
+        ++at; // empty lines before a request are allowed
+    QByteArray line;
+    if (!NextLine(buffer, at, line))
+        return buffer.size() - at > kMaxHeadBytes ? TParse::Bad : TParse::Incomplete;
+    const QList<QByteArray> parts = line.split(' ');
+    if (parts.size() != 3 || parts[0].isEmpty() || parts[1].isEmpty() || !parts[2].startsWith("HTTP/1."))
+        return TParse::Bad;
+    request = TWireRequest{parts[0], parts[1], parts[2], {}};
+    const qsizetype headStart = at;
+    for (;;) {
+        if (!NextLine(buffer, at, line))
+            return buffer.size() - headStart > kMaxHeadBytes ? TParse::Bad : TParse::Incomplete;
+        if (at - headStart > kMaxHeadBytes)
+            return TParse::Bad;
+        if (line.isEmpty())
+            break;
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0 || line[0] == ' ' || line[0] == '\t' || line.left(colon).contains(' ')
+            || line.left(colon).contains('\t'))
+            return TParse::Bad;
+        request.headers.append({line.left(colon), line.mid(colon + 1).trimmed()});
+    }
+    const QByteArray transfer = request.Header("Transfer-Encoding").trimmed().toLower();
+    if (!transfer.isEmpty()) {
+        if (!transfer.endsWith("chunked"))
+            return TParse::Bad;
+        const TParse body = SkipChunkedBody(buffer, at);
+        if (body != TParse::Complete)
+            return body;
+    } else if (const QByteArray length = request.Header("Content-Length"); !length.isEmpty()) {
+        bool ok = false;
+        const qint64 size = length.trimmed().toLongLong(&ok);
+        if (!ok || size < 0 || size > kMaxBodyBytes)
+            return TParse::Bad;
+        if (buffer.size() - at < size)
+            return TParse::Incomplete;
+        at += size;
+    }
+    used = at;
+    return TParse::Complete;
+}
+
+QString QueryText(const QByteArray &text)
+{
+    QByteArray spaced = text;
+    spaced.replace('+', ' ');
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(spaced));
+}
+
+TRecordedRequest Recorded(const TWireRequest &wire)
+{
+    TRecordedRequest recorded;
+    recorded.method = QString::fromLatin1(wire.method);
+    const qsizetype question = wire.target.indexOf('?');
+    const QByteArray path = question < 0 ? wire.target : wire.target.left(question);
+    recorded.path = QString::fromUtf8(QByteArray::fromPercentEncoding(path)); // a "+" in a path stays a "+"
+    if (question >= 0) {
+        const QByteArray query = wire.target.mid(question + 1);
+        recorded.query = QString::fromUtf8(query);
+        for (const QByteArray &item : query.split('&')) {
+            const qsizetype equals = item.indexOf('=');
+            const QByteArray name = equals < 0 ? item : item.left(equals);
+            if (!name.isEmpty())
+                recorded.params.append({QueryText(name), equals < 0 ? QString() : QueryText(item.mid(equals + 1))});
+        }
+    }
+    for (const auto &[name, value] : wire.headers)
+        recorded.headers.append({QString::fromUtf8(name), QString::fromUtf8(value)});
+    return recorded;
+}
+
+using THandler = std::function<TReply(const TRecordedRequest &)>;
+
+// One client connection: its requests are answered in the order they came,
+// one at a time (a pipelined request waits for the reply before it).
+class TConnection : public QObject
+{
+public:
+    TConnection(QTcpSocket *socket, const THandler &handler, QObject *parent)
+        : QObject(parent), socket(socket), handler(handler), timer(new QTimer(this))
+    {
+        socket->setParent(this);
+        timer->setSingleShot(true);
+        connect(socket, &QTcpSocket::readyRead, this, [this] { Read(); });
+        connect(socket, &QTcpSocket::disconnected, this, [this] {
+            closing = true;
+            timer->stop();
+            deleteLater();
+        });
+        Read(); // what came with the connection (a TLS handshake may have brought it along)
+    }
+
+private:
+    void Read()
+    {
+        if (closing)
+            return;
+        buffer += socket->readAll();
+        Next();
+    }
+
+    void Next()
+    {
+        while (!busy && !closing) {
+            TWireRequest wire;
+            qsizetype used = 0;
+            const TParse parse = ParseRequest(buffer, wire, used);
+            if (parse == TParse::Incomplete)
+                return;
+            if (parse == TParse::Bad) {
+                buffer.clear();
+                TReply bad;
+                bad.status = 400;
+                bad.SetContent("<html><body>Bad request</body></html>", "text/html");
+                Send(bad, false, false);
+                return;
+            }
+            buffer.remove(0, used);
+            const bool head = wire.method == "HEAD";
+            TReply reply;
+            if (wire.method == "GET" || head) {
+                reply = handler(Recorded(wire));
+            } else {
+                reply.status = 405;
+                reply.headers.append({QByteArrayLiteral("Allow"), QByteArrayLiteral("GET, HEAD")});
+                reply.SetContent("<html><body>Only GET and HEAD here</body></html>", "text/html");
+            }
+            Send(reply, head, wire.KeepAlive());
+        }
+    }
+
+    void Send(const TReply &reply, bool head, bool keepAlive)
+    {
+        keepAlive = keepAlive && (reply.end == TReply::TEnd::Whole || reply.end == TReply::TEnd::Trickle);
+        QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + ReasonPhrase(reply.status) + "\r\n";
+        if (!reply.contentType.isEmpty())
+            out += "Content-Type: " + reply.contentType + "\r\n";
+        out += "Content-Length: " + QByteArray::number(reply.announced >= 0 ? reply.announced : reply.body.size())
+               + "\r\n";
+        for (const auto &[name, value] : reply.headers)
+            out += name + ": " + value + "\r\n";
+        out += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
+        if (head) {
+            socket->write(out);
+            Done(keepAlive);
+            return;
+        }
+        switch (reply.end) {
+        case TReply::TEnd::Whole:
+            socket->write(out + reply.body);
+            Done(keepAlive);
+            break;
+        case TReply::TEnd::Close:
+            socket->write(out + reply.body.left(reply.sent));
+            Done(false);
+            break;
+        case TReply::TEnd::Stall:
+            socket->write(out + reply.body.left(reply.sent));
+            busy = true;
+            QObject::disconnect(timer, nullptr, this, nullptr);
+            connect(timer, &QTimer::timeout, this, [this] { Done(false); });
+            timer->start(120 * 1000);
+            break;
+        case TReply::TEnd::Trickle:
+            socket->write(out);
+            busy = true;
+            trickle = reply;
+            trickled = 0;
+            keepAfterTrickle = keepAlive;
+            QObject::disconnect(timer, nullptr, this, nullptr);
+            connect(timer, &QTimer::timeout, this, [this] { TricklePiece(); });
+            TricklePiece();
+            break;
+        }
+    }
+
+    void TricklePiece()
+    {
+        if (closing)
+            return;
+        const qsizetype piece = std::min(trickle.chunk, trickle.body.size() - trickled);
+        socket->write(trickle.body.constData() + trickled, piece);
+        trickled += piece;
+        if (trickled < trickle.body.size()) {
+            timer->start(trickle.everyMs);
+            return;
+        }
+        trickle = TReply();
+        Done(keepAfterTrickle);
+    }
+
+    // The reply is out: on to the next request, or close (after what is still to write).
+    void Done(bool keepAlive)
+    {
+        busy = false;
+        if (!keepAlive) {
+            closing = true;
+            socket->disconnectFromHost();
+            return;
+        }
+        Next();
+    }
+
+    QTcpSocket *socket;
+    const THandler &handler;
+    QTimer *timer;
+    QByteArray buffer;
+    bool busy = false;    // a reply is still going out
+    bool closing = false; // nothing more is read or answered
+    TReply trickle;
+    qsizetype trickled = 0;
+    bool keepAfterTrickle = false;
+};
+
+// The listening socket and its connections; lives on the server thread.
+class TListener : public QObject
+{
+public:
+    explicit TListener(THandler handler) : handler(std::move(handler)) {}
+
+    // Takes `server` (made on this thread) and listens on a free port of
+    // 127.0.0.1: the port, or 0 when it cannot listen.
+    quint16 Listen(QTcpServer *server)
+    {
+        server->setParent(this);
+        server->setMaxPendingConnections(256);
+        // Loopback only: no system proxy is looked up.
+        server->setProxy(QNetworkProxy::NoProxy);
+        connect(server, &QTcpServer::pendingConnectionAvailable, this, [this, server] {
+            while (QTcpSocket *socket = server->nextPendingConnection())
+                new TConnection(socket, handler, this);
+        });
+        if (!server->listen(QHostAddress::LocalHost, 0))
+            return 0;
+        return server->serverPort();
+    }
+
+    // Closes the listening socket and every connection.
+    void Stop()
+    {
+        const QObjectList all = children();
+        qDeleteAll(all);
+    }
+
+private:
+    THandler handler;
+};
+
+#ifdef QUOR_SERVICE_DOUBLE_TLS
+QByteArray Pem(const std::function<int(BIO *)> &write)
+{
+    BIO *bio = BIO_new(BIO_s_mem());
+    QByteArray pem;
+    if (write(bio) == 1) {
+        char *data = nullptr;
+        const long size = BIO_get_mem_data(bio, &data);
+        pem = QByteArray(data, qsizetype(size));
+    }
+    BIO_free(bio);
+    return pem;
+}
+
+// A server with a fresh self-signed certificate for 127.0.0.1.
+QTcpServer *SelfSignedServer()
+{
+    EVP_PKEY *key = EVP_RSA_gen(2048);
+    X509 *certificate = X509_new();
+    ASN1_INTEGER_set(X509_get_serialNumber(certificate), 1);
+    X509_gmtime_adj(X509_getm_notBefore(certificate), 0);
+    X509_gmtime_adj(X509_getm_notAfter(certificate), 24 * 3600);
+    X509_set_pubkey(certificate, key);
+    X509_NAME *name = X509_get_subject_name(certificate);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("127.0.0.1"), -1, -1,
+                               0);
+    X509_set_issuer_name(certificate, name);
+    X509_sign(certificate, key, EVP_sha256());
+    const QByteArray certificatePem = Pem([certificate](BIO *bio) { return PEM_write_bio_X509(bio, certificate); });
+    const QByteArray keyPem = Pem(
+        [key](BIO *bio) { return PEM_write_bio_PrivateKey(bio, key, nullptr, nullptr, 0, nullptr, nullptr); });
+    X509_free(certificate);
+    EVP_PKEY_free(key);
+
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificate(QSslCertificate(certificatePem, QSsl::Pem));
+    configuration.setPrivateKey(QSslKey(keyPem, QSsl::Rsa, QSsl::Pem));
+    configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+    auto *server = new QSslServer;
+    server->setSslConfiguration(configuration);
+    return server;
+}
+#endif
 
 QByteArray Encoded(const QImage &image, const char *format, int quality = -1)
 {
@@ -188,28 +637,6 @@ QByteArray SizedPicture(const char *format, int size)
     return bytes;
 }
 
-#ifdef QUOR_SERVICE_DOUBLE_TLS
-// A server with a fresh self-signed certificate for 127.0.0.1.
-std::unique_ptr<httplib::Server> SelfSignedServer()
-{
-    EVP_PKEY *key = EVP_RSA_gen(2048);
-    X509 *certificate = X509_new();
-    ASN1_INTEGER_set(X509_get_serialNumber(certificate), 1);
-    X509_gmtime_adj(X509_getm_notBefore(certificate), 0);
-    X509_gmtime_adj(X509_getm_notAfter(certificate), 24 * 3600);
-    X509_set_pubkey(certificate, key);
-    X509_NAME *name = X509_get_subject_name(certificate);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("127.0.0.1"), -1, -1,
-                               0);
-    X509_set_issuer_name(certificate, name);
-    X509_sign(certificate, key, EVP_sha256());
-    auto server = std::make_unique<httplib::SSLServer>(certificate, key); // takes its own references
-    X509_free(certificate);
-    EVP_PKEY_free(key);
-    return server;
-}
-#endif
-
 } // namespace
 
 QString TRecordedRequest::Param(const QString &name) const
@@ -249,13 +676,11 @@ public:
 
     QString repliesFolder;
     QString scheme = QStringLiteral("http");
-    std::unique_ptr<httplib::Server> owned;
-    httplib::Server *server = nullptr;
-    std::thread thread;
+    QThread thread;
+    TListener *listener = nullptr; // lives on `thread`
     int port = -1;
-    std::atomic<bool> stopping{false};
 
-    mutable std::mutex mutex; // guards everything below
+    mutable QMutex mutex; // guards everything below
     QList<TRecordedRequest> requests;
     QList<TRoute> routes;
     QMap<QString, QList<TCannedReply>> once;
@@ -292,7 +717,7 @@ public:
     QByteArray PictureBytes(const QString &format, int size, bool preview) const
     {
         const QString key = QStringLiteral("%1/%2/%3").arg(format).arg(size).arg(preview);
-        std::lock_guard lock(mutex);
+        QMutexLocker lock(&mutex);
         auto found = pictures.constFind(key);
         if (found != pictures.constEnd())
             return *found;
@@ -303,93 +728,69 @@ public:
         return bytes;
     }
 
-    static TRecordedRequest Recorded(const httplib::Request &request)
+    static TReply FromCanned(const TCannedReply &canned)
     {
-        TRecordedRequest recorded;
-        recorded.method = FromStd(request.method);
-        recorded.path = FromStd(request.path);
-        const auto question = request.target.find('?');
-        if (question != std::string::npos)
-            recorded.query = FromStd(request.target.substr(question + 1));
-        for (const auto &[name, value] : request.params)
-            recorded.params.append({FromStd(name), FromStd(value)});
-        for (const auto &[name, value] : request.headers)
-            recorded.headers.append({FromStd(name), FromStd(value)});
-        return recorded;
+        TReply reply;
+        reply.status = canned.status;
+        reply.SetContent(canned.body, canned.contentType);
+        reply.headers = canned.headers;
+        if (canned.cutAfter >= 0) {
+            reply.end = TReply::TEnd::Close;
+            reply.sent = std::min(canned.cutAfter, canned.body.size());
+        }
+        return reply;
     }
 
-    bool ServeResponder(const TRecordedRequest &recorded, httplib::Response &response)
+    bool ServeResponder(const TRecordedRequest &request, TReply &reply)
     {
         TServiceDouble::TResponder answer;
         {
-            std::lock_guard lock(mutex);
+            QMutexLocker lock(&mutex);
             answer = responder;
         }
-        TCannedReply reply;
-        if (!answer || !answer(recorded, reply))
+        TCannedReply canned;
+        if (!answer || !answer(request, canned))
             return false;
-        Send(response, reply);
+        reply = FromCanned(canned);
         return true;
     }
 
-    static void Send(httplib::Response &response, const TCannedReply &reply)
+    bool ServeCanned(const TRecordedRequest &request, TReply &reply)
     {
-        response.status = reply.status;
-        for (const auto &[name, value] : reply.headers)
-            response.set_header(name.toStdString(), value.toStdString());
-        if (reply.cutAfter < 0) {
-            response.set_content(reply.body.toStdString(), reply.contentType.toStdString());
-            return;
-        }
-        const QByteArray body = reply.body;
-        const size_t sent = size_t(std::min(reply.cutAfter, body.size()));
-        response.set_content_provider(size_t(body.size()), reply.contentType.toStdString(),
-                                      [body, sent](size_t offset, size_t, httplib::DataSink &sink) {
-                                          if (offset < sent)
-                                              sink.write(body.constData() + offset, sent - offset);
-                                          return offset < sent; // then give up: the connection closes short
-                                      });
-    }
-
-    bool ServeCanned(const httplib::Request &request, httplib::Response &response, const QString &path)
-    {
-        std::unique_lock lock(mutex);
-        auto queued = once.find(path);
+        QMutexLocker lock(&mutex);
+        auto queued = once.find(request.path);
         if (queued != once.end() && !queued->isEmpty()) {
-            const TCannedReply reply = queued->takeFirst();
-            lock.unlock();
-            Send(response, reply);
+            reply = FromCanned(queued->takeFirst());
             return true;
         }
         for (const TRoute &route : routes) {
-            if (route.path == path && ParamsMatch(request, route.params)) {
-                const TCannedReply reply = route.reply;
-                lock.unlock();
-                Send(response, reply);
+            if (route.path == request.path && ParamsMatch(request, route.params)) {
+                reply = FromCanned(route.reply);
                 return true;
             }
         }
         return false;
     }
 
-    bool ServeRecorded(const httplib::Request &request, httplib::Response &response, const QString &path) const
+    bool ServeRecorded(const TRecordedRequest &request, TReply &reply) const
     {
         for (const TRecordedRoute &route : kRoutes) {
-            if (path != QLatin1String(route.path))
+            if (request.path != QLatin1String(route.path))
                 continue;
             QList<QPair<QString, QString>> wanted;
             for (const auto &[name, value] : route.params)
                 wanted.append({QString::fromUtf8(name), QString::fromUtf8(value)});
             if (!ParamsMatch(request, wanted))
                 continue;
-            response.set_content(ReadReply(QString::fromUtf8(route.file)).toStdString(), route.contentType);
+            reply.SetContent(ReadReply(QString::fromUtf8(route.file)), route.contentType);
             return true;
         }
         return false;
     }
 
-    bool ServePicture(const httplib::Request &request, httplib::Response &response, const QString &path) const
+    bool ServePicture(const TRecordedRequest &request, TReply &reply) const
     {
+        const QString &path = request.path;
         if (std::none_of(std::begin(kPicturePrefixes), std::end(kPicturePrefixes),
                          [&path](const char *prefix) { return path.startsWith(QLatin1String(prefix)); }))
             return false;
@@ -405,146 +806,122 @@ public:
             format = QStringLiteral("jpg");
         else
             return false;
-        const int size = FromStd(request.get_param_value("size")).toInt(); // 0 when absent or unreadable
-        const QByteArray bytes = PictureBytes(format, size, preview);
-        response.set_content(bytes.toStdString(), format == QLatin1String("png") ? "image/png" : "image/jpeg");
+        const int size = request.Param(QStringLiteral("size")).toInt(); // 0 when absent or unreadable
+        reply.SetContent(PictureBytes(format, size, preview),
+                         format == QLatin1String("png") ? "image/png" : "image/jpeg");
         return true;
     }
 
-    bool ServeTrouble(const httplib::Request &request, httplib::Response &response, const QString &path)
+    bool ServeTrouble(const TRecordedRequest &request, TReply &reply) const
     {
-        const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts); // trouble, kind, ...
+        const QStringList parts = request.path.split(QLatin1Char('/'), Qt::SkipEmptyParts); // trouble, kind, ...
         if (parts.size() < 2 || parts[0] != QLatin1String("trouble"))
             return false;
         const QString kind = parts[1];
         if ((kind == QLatin1String("status") || kind == QLatin1String("retry")) && parts.size() >= 3) {
-            response.status = parts[2].toInt();
-            if (request.has_param("after"))
-                response.set_header("Retry-After", request.get_param_value("after"));
-            response.set_content("<html><body>Trouble on demand</body></html>", "text/html");
+            reply.status = parts[2].toInt();
+            if (HasParam(request, QStringLiteral("after")))
+                reply.headers.append({"Retry-After", request.Param(QStringLiteral("after")).toUtf8()});
+            reply.SetContent("<html><body>Trouble on demand</body></html>", "text/html");
             return true;
         }
         if (kind == QLatin1String("redirect") && parts.size() >= 3) {
             const int left = parts[2].toInt();
-            const std::string to = request.has_param("to") ? request.get_param_value("to") : std::string();
+            const QByteArray to = request.Param(QStringLiteral("to")).toUtf8();
             if (left > 0) {
-                std::string next = "/trouble/redirect/" + std::to_string(left - 1);
-                if (!to.empty())
-                    next += "?to=" + httplib::detail::encode_query_param(to);
-                response.set_redirect(next, 302);
-            } else if (!to.empty()) {
-                response.set_redirect(to, 302);
+                QByteArray next = "/trouble/redirect/" + QByteArray::number(left - 1);
+                if (!to.isEmpty())
+                    next += "?to=" + QUrl::toPercentEncoding(QString::fromUtf8(to), "!*'()");
+                reply.Redirect(next);
+            } else if (!to.isEmpty()) {
+                reply.Redirect(to);
             } else {
-                response.set_content("arrived", "text/plain");
+                reply.SetContent("arrived", "text/plain");
             }
             return true;
         }
         if (kind == QLatin1String("html.png")) {
-            response.set_content("<!DOCTYPE html><html><head><title>Not a picture</title></head>"
-                                 "<body>Sorry, this picture is not here any more.</body></html>",
-                                 "image/png");
+            reply.SetContent("<!DOCTYPE html><html><head><title>Not a picture</title></head>"
+                             "<body>Sorry, this picture is not here any more.</body></html>",
+                             "image/png");
             return true;
         }
         if (kind == QLatin1String("cutoff.png") || kind == QLatin1String("cutoff.jpg")) {
             const bool png = kind.endsWith(QLatin1String("png"));
-            const QByteArray whole = PictureBytes(png ? QStringLiteral("png") : QStringLiteral("jpg"), 0, false);
-            const size_t half = size_t(whole.size() / 2);
-            response.set_content_provider(
-                size_t(whole.size()), png ? "image/png" : "image/jpeg",
-                [whole, half](size_t offset, size_t, httplib::DataSink &sink) {
-                    if (offset < half)
-                        sink.write(whole.constData() + offset, half - offset);
-                    return offset < half; // then give up: the connection closes short
-                });
+            reply.SetContent(PictureBytes(png ? QStringLiteral("png") : QStringLiteral("jpg"), 0, false),
+                             png ? "image/png" : "image/jpeg");
+            reply.end = TReply::TEnd::Close;
+            reply.sent = reply.body.size() / 2;
             return true;
         }
         if (kind == QLatin1String("trickle")) {
-            const size_t size = size_t(std::max(0, FromStd(request.get_param_value("size")).toInt()));
-            const size_t chunk = size_t(std::max(1, FromStd(request.get_param_value("chunk")).toInt()));
-            const int every = FromStd(request.get_param_value("every")).toInt();
-            const QByteArray body = TServiceDouble::TrickleBody(qsizetype(size));
-            response.set_content_provider(
-                size, "application/octet-stream",
-                [this, body, chunk, every](size_t offset, size_t, httplib::DataSink &sink) {
-                    if (offset > 0) {
-                        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(every);
-                        while (!stopping && std::chrono::steady_clock::now() < until)
-                            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                        if (stopping)
-                            return false;
-                    }
-                    const size_t piece = std::min(chunk, size_t(body.size()) - offset);
-                    return sink.write(body.constData() + offset, piece);
-                });
+            const int size = std::max(0, request.Param(QStringLiteral("size")).toInt());
+            reply.SetContent(TServiceDouble::TrickleBody(size), "application/octet-stream");
+            reply.end = TReply::TEnd::Trickle;
+            reply.chunk = std::max(1, request.Param(QStringLiteral("chunk")).toInt());
+            reply.everyMs = std::max(0, request.Param(QStringLiteral("every")).toInt());
             return true;
         }
         if (kind == QLatin1String("stall.png")) {
-            const QByteArray start = PictureBytes(QStringLiteral("png"), 0, false).left(64);
-            response.set_content_provider(
-                100000, "image/png", [this, start](size_t offset, size_t, httplib::DataSink &sink) {
-                    if (offset == 0)
-                        return sink.write(start.constData(), size_t(start.size()));
-                    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-                    while (!stopping && std::chrono::steady_clock::now() < until)
-                        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                    return false;
-                });
+            reply.SetContent(PictureBytes(QStringLiteral("png"), 0, false).left(64), "image/png");
+            reply.announced = 100000;
+            reply.end = TReply::TEnd::Stall;
+            reply.sent = reply.body.size();
             return true;
         }
         return false;
     }
 
-    bool ServeTheTVDB(const httplib::Request &request, httplib::Response &response, const QString &path) const
+    static bool ServeTheTVDB(const TRecordedRequest &request, TReply &reply)
     {
-        if (path == QLatin1String("/thetvdb/index.php") && request.get_param_value("tab") == "series"
-            && request.has_param("id")) {
-            response.set_redirect("/thetvdb/series/" + request.get_param_value("id"), 302);
+        if (request.path == QLatin1String("/thetvdb/index.php")
+            && request.Param(QStringLiteral("tab")) == QLatin1String("series") && HasParam(request, QStringLiteral("id"))) {
+            reply.Redirect("/thetvdb/series/" + request.Param(QStringLiteral("id")).toUtf8());
             return true;
         }
-        if (path.startsWith(QLatin1String("/thetvdb/series/"))) {
-            response.set_content("<html><body>Series page</body></html>", "text/html");
+        if (request.path.startsWith(QLatin1String("/thetvdb/series/"))) {
+            reply.SetContent("<html><body>Series page</body></html>", "text/html");
             return true;
         }
         return false;
     }
 
-    void ServeDefault(httplib::Response &response, const QString &path) const
+    static void ServeDefault(const TRecordedRequest &request, TReply &reply)
     {
-        for (const TDefaultReply &reply : kDefaults) {
-            if (path.startsWith(QLatin1String(reply.prefix))) {
-                response.status = reply.status;
-                response.set_content(reply.body, reply.contentType);
+        for (const TDefaultReply &answer : kDefaults) {
+            if (request.path.startsWith(QLatin1String(answer.prefix))) {
+                reply.status = answer.status;
+                reply.SetContent(answer.body, answer.contentType);
                 return;
             }
         }
-        response.status = 404;
-        response.set_content("<html><body>Not found</body></html>", "text/html");
+        reply.status = 404;
+        reply.SetContent("<html><body>Not found</body></html>", "text/html");
     }
 
-    void Handle(const httplib::Request &request, httplib::Response &response)
+    // Runs on the server thread, for every GET (and HEAD).
+    TReply Handle(const TRecordedRequest &request)
     {
-        const QString path = FromStd(request.path);
-        if (path == QLatin1String("/double/requests")) {
-            std::lock_guard lock(mutex);
-            response.set_content(std::to_string(requests.size()), "text/plain");
-            return;
+        TReply reply;
+        if (request.path == QLatin1String("/double/requests")) {
+            QMutexLocker lock(&mutex);
+            reply.SetContent(QByteArray::number(requests.size()), "text/plain");
+            return reply;
         }
-        const TRecordedRequest recorded = Recorded(request);
         {
-            std::lock_guard lock(mutex);
-            requests.append(recorded);
+            QMutexLocker lock(&mutex);
+            requests.append(request);
         }
-        if (path.startsWith(QLatin1String("http://")) || path.startsWith(QLatin1String("https://"))) {
+        if (request.path.startsWith(QLatin1String("http://")) || request.path.startsWith(QLatin1String("https://"))) {
             // A proxy request (absolute address): answered as a proxy would.
-            response.set_content("proxied", "text/plain");
-            return;
+            reply.SetContent("proxied", "text/plain");
+            return reply;
         }
-        if (ServeCanned(request, response, path) || ServeResponder(recorded, response)
-            || ServeTrouble(request, response, path)
-            || ServeRecorded(request, response, path) || ServeTheTVDB(request, response, path)
-            || ServePicture(request, response, path))
-            return;
-        ServeDefault(response, path);
+        if (ServeCanned(request, reply) || ServeResponder(request, reply) || ServeTrouble(request, reply)
+            || ServeRecorded(request, reply) || ServeTheTVDB(request, reply) || ServePicture(request, reply))
+            return reply;
+        ServeDefault(request, reply);
+        return reply;
     }
 };
 
@@ -552,44 +929,46 @@ TServiceDouble::TServiceDouble(const QString &repliesFolder, TTransport transpor
     : d(std::make_unique<TImpl>())
 {
     d->repliesFolder = repliesFolder.isEmpty() ? QStringLiteral(QUOR_SERVICE_DOUBLE_REPLIES) : repliesFolder;
-    if (transport == TTransport::SelfSignedHttps) {
-#ifdef QUOR_SERVICE_DOUBLE_TLS
-        d->owned = SelfSignedServer();
-        d->scheme = QStringLiteral("https");
-#else
-        return; // built without TLS (no OpenSSL): never running
+#ifndef QUOR_SERVICE_DOUBLE_TLS
+    if (transport == TTransport::SelfSignedHttps)
+        return; // built without TLS: never running
 #endif
-    } else {
-        d->owned = std::make_unique<httplib::Server>();
-    }
-    d->server = d->owned.get();
-    // Idle keep-alive connections hold a worker each; enough workers and a
-    // short keep-alive keep several clients from waiting on one another.
-    d->server->new_task_queue = [] { return new httplib::ThreadPool(32); };
-    d->server->set_keep_alive_timeout(2);
-    d->server->Get(".*", [this](const httplib::Request &request, httplib::Response &response) {
-        d->Handle(request, response);
-    });
-    d->port = d->server->bind_to_any_port("127.0.0.1");
-    if (d->port <= 0)
-        return;
-    d->thread = std::thread([this] { d->server->listen_after_bind(); });
-    for (int i = 0; i < 500 && !d->server->is_running(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (transport == TTransport::SelfSignedHttps)
+        d->scheme = QStringLiteral("https");
+    d->listener = new TListener([impl = d.get()](const TRecordedRequest &request) { return impl->Handle(request); });
+    d->listener->moveToThread(&d->thread);
+    d->thread.setObjectName(QStringLiteral("service double"));
+    d->thread.start();
+    quint16 port = 0;
+    QMetaObject::invokeMethod(
+        d->listener,
+        [listener = d->listener, transport, &port] {
+#ifdef QUOR_SERVICE_DOUBLE_TLS
+            QTcpServer *server = transport == TTransport::SelfSignedHttps ? SelfSignedServer() : new QTcpServer;
+#else
+            Q_UNUSED(transport);
+            QTcpServer *server = new QTcpServer;
+#endif
+            port = listener->Listen(server);
+        },
+        Qt::BlockingQueuedConnection);
+    d->port = port > 0 ? port : -1;
 }
 
 TServiceDouble::~TServiceDouble()
 {
-    d->stopping = true;
-    if (d->server)
-        d->server->stop();
-    if (d->thread.joinable())
-        d->thread.join();
+    if (d->thread.isRunning()) {
+        QMetaObject::invokeMethod(d->listener, [listener = d->listener] { listener->Stop(); },
+                                  Qt::BlockingQueuedConnection);
+        d->thread.quit();
+        d->thread.wait();
+    }
+    delete d->listener;
 }
 
 bool TServiceDouble::IsRunning() const
 {
-    return d->server && d->port > 0 && d->server->is_running();
+    return d->port > 0 && d->thread.isRunning();
 }
 
 quint16 TServiceDouble::Port() const
@@ -628,7 +1007,7 @@ void TServiceDouble::UseInSettings() const
 void TServiceDouble::Serve(const QString &path, const QList<QPair<QString, QString>> &params,
                            const TCannedReply &reply)
 {
-    std::lock_guard lock(d->mutex);
+    QMutexLocker lock(&d->mutex);
     for (TImpl::TRoute &route : d->routes) {
         if (route.path == path && route.params == params) {
             route.reply = reply;
@@ -640,13 +1019,13 @@ void TServiceDouble::Serve(const QString &path, const QList<QPair<QString, QStri
 
 void TServiceDouble::SetResponder(TResponder responder)
 {
-    std::lock_guard lock(d->mutex);
+    QMutexLocker lock(&d->mutex);
     d->responder = std::move(responder);
 }
 
 void TServiceDouble::ServeOnce(const QString &path, const TCannedReply &reply)
 {
-    std::lock_guard lock(d->mutex);
+    QMutexLocker lock(&d->mutex);
     d->once[path].append(reply);
 }
 
@@ -670,7 +1049,7 @@ QByteArray TServiceDouble::TrickleBody(qsizetype size)
 
 QList<TRecordedRequest> TServiceDouble::Requests() const
 {
-    std::lock_guard lock(d->mutex);
+    QMutexLocker lock(&d->mutex);
     return d->requests;
 }
 
@@ -685,7 +1064,7 @@ QList<TRecordedRequest> TServiceDouble::RequestsTo(const QString &pathPrefix) co
 
 void TServiceDouble::ClearRequests()
 {
-    std::lock_guard lock(d->mutex);
+    QMutexLocker lock(&d->mutex);
     d->requests.clear();
 }
 

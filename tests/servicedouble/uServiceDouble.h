@@ -2,7 +2,8 @@
 // A stand-in for the web services the program talks to (fanart.tv, TMDB and
 // its images, TheAudioDB, MusicBrainz, Last.fm, TheTVDB), for tests,
 // benchmarks and the offline demo.  It listens on 127.0.0.1 on a free port,
-// serves on a thread of its own, and answers:
+// serves HTTP/1.1 on a thread of its own (so it answers while the caller
+// blocks or runs a nested event loop), and answers GET and HEAD:
 //
 //   <base>/fanart/...      recorded fanart.tv v3 replies, else 404 as fanart.tv sends it
 //   <base>/tmdb/...        recorded TMDB collection searches, else an empty result
@@ -32,6 +33,9 @@
 //                                      time, `every` ms between two pieces
 //   /trouble/cutoff.png, cutoff.jpg    announces a whole picture, sends half, closes
 //   /trouble/html.png                  an HTML page served as image/png
+//
+// Connections are kept alive (unless the request asks otherwise); pipelined
+// requests are answered in order; a request body is read past and dropped.
 //
 // Every request is recorded (method, path, query, headers) so a test can see
 // what the program sent.  GET <base>/double/requests answers the number of
@@ -109,7 +113,7 @@ public:
     void Serve(const QString &path, const QList<QPair<QString, QString>> &params, const TCannedReply &reply);
     // Asked for every GET after the canned replies and before the recorded
     // ones: answers by filling `reply` and returning true.  Runs on the
-    // server's threads; what it reads must not change while it serves.
+    // server's thread; what it reads must not change while it serves.
     using TResponder = std::function<bool(const TRecordedRequest &request, TCannedReply &reply)>;
     void SetResponder(TResponder responder);
     // Serves `reply` once, to the next GET of `path`, before anything else.

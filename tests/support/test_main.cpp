@@ -9,11 +9,15 @@
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir processFolder;
-    QuorTest::UseFolders(processFolder.path());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    int code = 0;
+    {
+        QTemporaryDir processFolder;
+        QuorTest::UseFolders(processFolder.path());
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication application(argc, argv);
+        ::testing::InitGoogleTest(&argc, argv);
+        code = RUN_ALL_TESTS();
+    }
+    QuorTest::EndTestProcess(code);
 }

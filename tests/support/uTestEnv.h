@@ -57,6 +57,13 @@ bool DropFilePermissionOverride();
 // the answer depends on the file system, not on the system alone.
 bool FileNamesIgnoreCase(const QString &folder);
 
+// Ends the test process with `code`, after main() has cleaned up.  On Linux
+// an ordinary exit.  On Windows the process ends without the DLLs' exit code:
+// under Wine a test process that ran the service double's thread now and then
+// (a few in a hundred runs) stays stuck in libstdc++-6.dll's process detach
+// after every test has passed, until CTest's time-out.
+[[noreturn]] void EndTestProcess(int code);
+
 // The lines of the program's log file (the default name in the private folder).
 QStringList LogLines(const QString &logFile);
 

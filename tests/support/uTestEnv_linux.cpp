@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <cstdlib>
+
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <sys/stat.h>
@@ -50,6 +52,11 @@ bool DropFilePermissionOverride()
         data[capability / 32].inheritable &= ~bit;
     }
     return syscall(SYS_capset, &header, data) == 0;
+}
+
+void EndTestProcess(int code)
+{
+    std::exit(code);
 }
 
 } // namespace QuorTest

@@ -2,6 +2,8 @@
 #include "support/uTestEnv.h"
 
 #include <QDir>
+#include <cstdio>
+#include <iostream>
 
 #include <windows.h>
 
@@ -39,6 +41,15 @@ bool DropFilePermissionOverride()
 {
     // No user here passes over file permissions the way root does on Linux.
     return true;
+}
+
+void EndTestProcess(int code)
+{
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    ::TerminateProcess(::GetCurrentProcess(), UINT(code));
+    std::_Exit(code); // not reached
 }
 
 } // namespace QuorTest
