@@ -43,6 +43,11 @@ protected:
         ASSERT_TRUE(DBInit());
         SeriesRandom = MoviesRandom = MoviesCollectionsRandom = MusicRandom = false;
     }
+    void TearDown() override
+    {
+        qunsetenv("QUOR_MAKER_TARGET");
+        TWebTest::TearDown();
+    }
 
     // A folder below the test's folder, made, with a trailing delimiter.
     QString Dir(const QString &name)
@@ -129,8 +134,9 @@ protected:
         return at == wanted.size();
     }
 
-    // A stand-in disc maker: writes the target it is given ($2) as a copy of
-    // its source ($1), and ends with 0.
+    // A stand-in disc maker (a built program, so it runs on every system):
+    // writes the target it is given (the second argument) as a copy of its
+    // source (the first), and ends with 0.
     void UseFakeMaker(bool &kindSwitch, QString &source, QString &mask)
     {
         FakeCD = true;
@@ -138,7 +144,8 @@ protected:
         source = Dir(QStringLiteral("fanart source"));
         mask = QStringLiteral("*.jpg");
         WriteFile(source + QStringLiteral("source.jpg"), server.Picture(QStringLiteral("jpg")));
-        FakeProgram = WriteStandIn(Path(QStringLiteral("bin/maker.sh")), QStringLiteral("cp \"$1\" \"$2\""));
+        FakeProgram = QStringLiteral(QUOR_STANDIN_MAKER);
+        qputenv("QUOR_MAKER_TARGET", "copy");
     }
 
     TItemList list;

@@ -6,8 +6,10 @@
 //                        run's) and appends its second argument (the target)
 //                        as one line to <folder>/runs
 //   QUOR_MAKER_SLEEP_MS  milliseconds to wait after recording
-//   QUOR_MAKER_TARGET    "0": no target file; otherwise an empty file is
-//                        created at the second argument
+//   QUOR_MAKER_TARGET    "0": no target file; "copy": the second argument
+//                        becomes a copy of the first (a picture made from its
+//                        source); otherwise an empty file is created at the
+//                        second argument
 //   QUOR_MAKER_ERROR     a line written to the error output
 //   QUOR_MAKER_EXIT      the exit code (default 0)
 #include <QCoreApplication>
@@ -45,10 +47,21 @@ int main(int argc, char **argv)
         }
     }
     QThread::msleep(qEnvironmentVariableIntValue("QUOR_MAKER_SLEEP_MS"));
-    if (qEnvironmentVariable("QUOR_MAKER_TARGET") != QLatin1String("0") && arguments.size() > 1
-        && !Append(arguments[1], QByteArray(), QIODevice::Truncate)) {
-        std::fprintf(stderr, "standin_maker: cannot create %s\n", qPrintable(arguments[1]));
-        return 91;
+    const QString target = qEnvironmentVariable("QUOR_MAKER_TARGET");
+    if (target != QLatin1String("0") && arguments.size() > 1) {
+        QByteArray content;
+        if (target == QLatin1String("copy")) {
+            QFile source(arguments[0]);
+            if (!source.open(QIODevice::ReadOnly)) {
+                std::fprintf(stderr, "standin_maker: cannot read %s\n", qPrintable(arguments[0]));
+                return 92;
+            }
+            content = source.readAll();
+        }
+        if (!Append(arguments[1], content, QIODevice::Truncate)) {
+            std::fprintf(stderr, "standin_maker: cannot create %s\n", qPrintable(arguments[1]));
+            return 91;
+        }
     }
     const QString error = qEnvironmentVariable("QUOR_MAKER_ERROR");
     if (!error.isEmpty())
