@@ -14,6 +14,8 @@
 #include <QTextStream>
 #include <QUrl>
 
+#include <functional>
+
 namespace QuorTest {
 
 namespace {
@@ -121,25 +123,35 @@ QStringList Fields(const QString &line)
     return line.split(QLatin1Char('\t'));
 }
 
-} // namespace
-
-bool TDemoCatalog::Load(const QString &fileName, QString *error)
+// Hands `take` the tab-separated fields of every line of a UTF-8 list file that
+// is not blank, with the line and its number; stops at the first false.
+bool ForEachListLine(const QString &fileName, QString *error,
+                     const std::function<bool(const QStringList &fields, const QString &line, int number)> &take)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         *error = QStringLiteral("cannot read ") + fileName + QStringLiteral(": ") + file.errorString();
         return false;
     }
-    m_items.clear();
     QTextStream in(&file);
     in.setEncoding(QStringConverter::Utf8);
     int number = 0;
     while (!in.atEnd()) {
         const QString line = in.readLine();
         ++number;
-        if (line.trimmed().isEmpty())
-            continue;
-        const QStringList fields = Fields(line);
+        if (!line.trimmed().isEmpty() && !take(Fields(line), line, number))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool TDemoCatalog::Load(const QString &fileName, QString *error)
+{
+    m_items.clear();
+    return ForEachListLine(fileName, error, [this, &fileName, error](const QStringList &fields, const QString &line,
+                                                                     int number) {
         TDemoItem item;
         item.kind = fields.value(0);
         item.key = fields.value(1);
@@ -163,8 +175,8 @@ bool TDemoCatalog::Load(const QString &fileName, QString *error)
                 item.numbers.append(QString::number(disc));
         }
         m_items.append(item);
-    }
-    return true;
+        return true;
+    });
 }
 
 const TDemoItem *TDemoCatalog::Find(const QString &kind, const QString &key) const
@@ -322,20 +334,8 @@ QImage TDemoCatalog::DrawPicture(const TDemoItem &item, const QString &art, bool
 
 bool TDemoCatalog::DrawLibraryPictures(const QString &listFile, QString *error)
 {
-    QFile file(listFile);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        *error = QStringLiteral("cannot read ") + listFile + QStringLiteral(": ") + file.errorString();
-        return false;
-    }
-    QTextStream in(&file);
-    in.setEncoding(QStringConverter::Utf8);
-    int number = 0;
-    while (!in.atEnd()) {
-        const QString line = in.readLine();
-        ++number;
-        if (line.trimmed().isEmpty())
-            continue;
-        const QStringList fields = Fields(line);
+    return ForEachListLine(listFile, error, [&listFile, error](const QStringList &fields, const QString &line,
+                                                              int number) {
         const QString target = fields.value(0);
         const QString suffix = QFileInfo(target).suffix().toLower();
         if (fields.size() != 3 || (suffix != QLatin1String("jpg") && suffix != QLatin1String("png"))) {
@@ -359,8 +359,8 @@ bool TDemoCatalog::DrawLibraryPictures(const QString &listFile, QString *error)
             *error = QStringLiteral("cannot write ") + target;
             return false;
         }
-    }
-    return true;
+        return true;
+    });
 }
 
 bool TDemoCatalog::WriteBackgrounds(const QString &folder) const
