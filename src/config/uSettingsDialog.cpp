@@ -665,8 +665,10 @@ void TfrmSettings::buildFakeCDPage()
     auto *left = new QVBoxLayout;
     auto *programBox = new QWidget;
     TGrid p(this, programBox);
-    p.Add(row({check("cbFakeCD", QStringLiteral("Try to create fake CD art from Fanart pictures")),
-               check("cbFakeCDIgnore", QStringLiteral("Ignore FakeCD on Update"))}));
+    // One switch a line: side by side they need more width than a small
+    // screen gives with the system's fonts.
+    p.Add(check("cbFakeCD", QStringLiteral("Try to create fake CD art from Fanart pictures")));
+    p.Add(check("cbFakeCDIgnore", QStringLiteral("Ignore FakeCD on Update")));
     QLineEdit *program = p.Field(QStringLiteral("Program:"), "edtFakeCDProgram", TFieldButton::Program, 0);
     QLineEdit *parameters = p.Field(QStringLiteral("Parameters:"), "edtFakeParameter");
     p.Shown(QStringLiteral("Command line:"), "edtFakeCommandPreview");
@@ -679,13 +681,13 @@ void TfrmSettings::buildFakeCDPage()
     u.Field(QStringLiteral("Source:"), "edtFakeCDSeriesSource", TFieldButton::Folder, 50);
     u.Field(QStringLiteral("Mask:"), "edtFakeCDSeriesMask");
     u.Shown(QString(), "edtFakeCDSeriesPreview");
-    u.Add(row({check("cbFakeCDMovies", QStringLiteral("Movies")),
-               check("cbFakeAddMovie", QStringLiteral("Hand over the title and the year"))}));
+    u.Add(check("cbFakeCDMovies", QStringLiteral("Movies")));
+    u.Add(check("cbFakeAddMovie", QStringLiteral("Hand over the title and the year")));
     u.Field(QStringLiteral("Source:"), "edtFakeCDMoviesSource", TFieldButton::Folder, 51);
     u.Field(QStringLiteral("Mask:"), "edtFakeCDMoviesMask");
     u.Shown(QString(), "edtFakeCDMoviesPreview");
-    u.Add(row({check("cbFakeCDMusic", QStringLiteral("Music")),
-               check("cbFakeCDMusicAlt", QStringLiteral("Nothing found: try the other music picture folder"))}));
+    u.Add(check("cbFakeCDMusic", QStringLiteral("Music")));
+    u.Add(check("cbFakeCDMusicAlt", QStringLiteral("Nothing found: try the other music picture folder")));
     u.Field(QStringLiteral("Source:"), "edtFakeCDMusicSource", TFieldButton::Folder, 52);
     u.Field(QStringLiteral("Mask:"), "edtFakeCDMusicMask");
     u.Shown(QString(), "edtFakeCDMusicPreview");
